@@ -1,0 +1,71 @@
+// Command-line options and automation scripts. Both drive the editor without
+// a person at the keyboard: scripted input at given frames, a fixed time step
+// and seed for repeatable runs, and screenshots and state dumps to compare.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+// How modal message boxes are answered without a person present.
+enum class Answer { Default, Yes, No, Ok };
+
+struct Options {
+  bool headless = false;
+  long long frames = -1;  // -1: no limit
+  bool fixedStep = false;
+  bool hasSeed = false;
+  std::uint32_t seed = 0;
+  std::string scriptPath, screenshotPath, dumpPath;
+  Answer answer = Answer::Default;
+  bool help = false;
+  std::string emitterFile;  // the one optional positional argument, exactly as given
+};
+
+struct OptionsResult {
+  bool ok = false;
+  std::string error;  // one line naming the switch and the problem
+  Options options;
+};
+
+// argv[0] is the program and is skipped. Values may follow their switch as the
+// next argument or be attached as --switch=value; a lone "--" ends switches.
+// When --help/-h is present the result is ok with help set, whatever else is
+// wrong with the line, so the usage text can always be shown.
+OptionsResult ParseCommandLine(int argc, const char* const* argv);
+
+// The --help text: every switch on its own line, plus the positional emitter file.
+std::string UsageText();
+
+enum class ScriptVerb {
+  KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Wheel, Menu, Type, Click,
+  Drop, Close, Screenshot, Dump
+};
+
+struct ScriptEvent {
+  int line = 0;  // 1-based line in the script, for messages
+  long long frame = 0;
+  ScriptVerb verb{};
+  // a: key code, x, button, wheel delta, menu id or dialog id.
+  // b: y or control id.
+  int a = 0, b = 0;
+  std::string text;  // typed text or a path
+};
+
+struct ScriptResult {
+  bool ok = false;
+  std::string error;  // "script line N: why"
+  std::vector<ScriptEvent> events;
+};
+
+// One event per line, "@<frame> <verb> ...". Events come back stably sorted
+// by frame, so events of one frame keep their order in the file.
+ScriptResult ParseScript(std::string_view text);
+
+// Reads and parses a script file. Errors are prefixed with the path.
+ScriptResult LoadScript(const std::string& path);
+
+}  // namespace plat

@@ -1,0 +1,557 @@
+#include "platform/os.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+
+#include "platform/input_device.h"
+#include "platform/keycodes.h"
+#include "resources/icon.h"
+
+namespace plat {
+
+struct Window {
+  SDL_Window* sdl = nullptr;
+  SDL_GLContext gl = nullptr;
+  std::string glError;
+  WNDPROC proc = nullptr;
+  bool destroyed = false;
+  bool shown = false;
+  int clientWidth = 1280, clientHeight = 720;
+};
+
+namespace {
+
+// The menu bar is one line of the 18-pixel interface font with 3 pixels above and below.
+constexpr float UI_FONT_SIZE = 18.0f;
+constexpr float UI_FRAME_PADDING_Y = 3.0f;
+constexpr int MENU_BAR_HEIGHT = static_cast<int>(UI_FONT_SIZE + 2 * UI_FRAME_PADDING_Y);
+constexpr std::uint32_t FIXED_STEP_MS = 16;
+
+const char* const JAPANESE_FONTS[] = {
+    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+};
+
+struct State {
+  Options options;
+  bool started = false;
+  bool imgui = false;
+  std::unique_ptr<Window> main;
+  std::deque<MSG> queue;
+  std::vector<std::unique_ptr<DropFiles>> drops;  // records of queued drops
+  std::unique_ptr<DropFiles> pendingDrop;          // files of a drop in progress
+  std::vector<ShownMessage> messages;
+  std::uint32_t virtualClock = 0;
+  std::function<void(int, int, int)> showScene;
+  bool modal = false;
+} g;
+
+void Warn(const std::string& text) { std::fprintf(stderr, "glimmerloom: %s\n", text.c_str()); }
+
+void InitInterface(Window& w) {
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing written beside the user's files
+  ImGui::StyleColorsLight();
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.FramePadding.y = UI_FRAME_PADDING_Y;
+  style.WindowRounding = 0.0f;
+  bool fontLoaded = false;
+  for (const char* path : JAPANESE_FONTS) {
+    if (FILE* f = std::fopen(path, "rb")) {
+      std::fclose(f);
+      if (io.Fonts->AddFontFromFileTTF(path, UI_FONT_SIZE, nullptr, io.Fonts->GetGlyphRangesJapanese())) {
+        fontLoaded = true;
+        break;
+      }
+    }
+  }
+  if (!fontLoaded) {
+    Warn("warning: no Japanese font found (install the fonts-ipafont-gothic package); "
+         "Japanese text will show as placeholders");
+    ImFontConfig config;
+    config.SizePixels = UI_FONT_SIZE;
+    io.Fonts->AddFontDefault(&config);
+  }
+  ImGui_ImplSDL2_InitForOpenGL(w.sdl, w.gl);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  g.imgui = true;
+}
+
+// One frame of the interface: the menu bar, then `extra` (a modal box).
+void DrawInterface(Window& w, const std::function<void()>& extra) {
+  if (!g.imgui) return;
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  if (ImGui::BeginMainMenuBar()) ImGui::EndMainMenuBar();
+  if (extra) extra();
+  ImGui::Render();
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(w.sdl, &width, &height);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void ShowFrame(Window& w, const std::function<void()>& extra) {
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(w.sdl, &width, &height);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.75f, 0.75f, 0.75f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (g.showScene) g.showScene(width, height, MENU_BAR_HEIGHT);
+  DrawInterface(w, extra);
+  SDL_GL_SwapWindow(w.sdl);
+}
+
+bool InterfaceWantsKeyboard() { return g.imgui && ImGui::GetIO().WantCaptureKeyboard; }
+
+void Post(MSG m) { g.queue.push_back(m); }
+
+// Turns window-system events into messages and raw input.
+void Pump() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (g.imgui) ImGui_ImplSDL2_ProcessEvent(&e);
+    Window* w = g.main.get();
+    switch (e.type) {
+      case SDL_QUIT:  // a termination signal: stop in order, without asking
+        PostQuitMessage(0);
+        break;
+      case SDL_WINDOWEVENT:
+        if (!w) break;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) Post({w, WM_CLOSE, 0, 0});
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) RawReleaseAll();
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const int code = KeyCodeFromSdlScancode(e.key.keysym.scancode);
+        RawKeyEvent(code, e.type == SDL_KEYDOWN);
+        if (w && e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && !InterfaceWantsKeyboard())
+          Post({w, WM_KEYDOWN, VK_ESCAPE, 0});
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        RawCursor(e.motion.x, e.motion.y - MENU_BAR_HEIGHT);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        // Left, right, middle, then the extra buttons.
+        static const int ORDER[] = {-1, 0, 2, 1, 3, 4, 5, 6, 7};
+        const int button = e.button.button < 9 ? ORDER[e.button.button] : -1;
+        RawMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      }
+      case SDL_MOUSEWHEEL:
+        RawMouseWheel(e.wheel.y * 120);
+        break;
+      case SDL_DROPBEGIN:
+        g.pendingDrop = std::make_unique<DropFiles>();
+        break;
+      case SDL_DROPFILE:
+        if (!g.pendingDrop) g.pendingDrop = std::make_unique<DropFiles>();
+        g.pendingDrop->paths.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+        break;
+      case SDL_DROPCOMPLETE:
+        if (g.pendingDrop && !g.pendingDrop->paths.empty() && w) {
+          g.drops.push_back(std::move(g.pendingDrop));
+          Post({w, WM_DROPFILES, reinterpret_cast<WPARAM>(g.drops.back().get()), 0});
+        }
+        g.pendingDrop.reset();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+const char* AnswerName(int answer) {
+  switch (answer) {
+    case IDYES: return "yes";
+    case IDNO: return "no";
+    case IDCANCEL: return "cancel";
+    default: return "ok";
+  }
+}
+
+int DefaultAnswer(UINT type) {
+  const UINT buttons = type & MB_TYPEMASK;
+  const bool second = (type & MB_DEFBUTTON2) != 0;
+  if (buttons == MB_YESNO) return second ? IDNO : IDYES;
+  if (buttons == MB_OKCANCEL) return second ? IDCANCEL : IDOK;
+  return IDOK;
+}
+
+int ScriptedAnswer(UINT type) {
+  const UINT buttons = type & MB_TYPEMASK;
+  switch (g.options.answer) {
+    case Answer::Yes: if (buttons == MB_YESNO) return IDYES; break;
+    case Answer::No: if (buttons == MB_YESNO) return IDNO; break;
+    case Answer::Ok: if (buttons == MB_OK || buttons == MB_OKCANCEL) return IDOK; break;
+    case Answer::Default: break;
+  }
+  return DefaultAnswer(type);
+}
+
+std::string OneLine(const char* text) {
+  std::string s = text ? text : "";
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') out += "\\n";
+    else if (c != '\r') out += c;
+  }
+  return out;
+}
+
+// The box itself, drawn as a centred modal window over the last frame.
+int RunModalBox(Window& w, const char* text, const char* caption, UINT type) {
+  const UINT buttons = type & MB_TYPEMASK;
+  const int defaultAnswer = DefaultAnswer(type);
+  int answer = 0;
+  bool opened = false;
+  const std::string title = std::string(caption ? caption : "") + "###messagebox";
+  g.modal = true;
+  while (answer == 0) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (g.imgui) ImGui_ImplSDL2_ProcessEvent(&e);
+      if (e.type == SDL_QUIT) {
+        PostQuitMessage(0);
+        answer = defaultAnswer;
+      }
+      if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        const SDL_Scancode s = e.key.keysym.scancode;
+        if (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER || s == SDL_SCANCODE_SPACE) answer = defaultAnswer;
+        if (buttons == MB_YESNO && s == SDL_SCANCODE_Y) answer = IDYES;
+        if (buttons == MB_YESNO && (s == SDL_SCANCODE_N || s == SDL_SCANCODE_ESCAPE)) answer = IDNO;
+        if (buttons != MB_YESNO && s == SDL_SCANCODE_ESCAPE) answer = buttons == MB_OKCANCEL ? IDCANCEL : IDOK;
+      }
+    }
+    if (answer) break;
+    ShowFrame(w, [&] {
+      if (!opened) {
+        ImGui::OpenPopup(title.c_str());
+        opened = true;
+      }
+      const ImGuiViewport* vp = ImGui::GetMainViewport();
+      ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.5f), ImGuiCond_Always,
+                              ImVec2(0.5f, 0.5f));
+      if (ImGui::BeginPopupModal(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+        const UINT icon = type & MB_ICONMASK;
+        if (icon == MB_ICONWARNING) ImGui::TextColored(ImVec4(0.8f, 0.55f, 0.0f, 1.0f), "(!)");
+        else if (icon == MB_ICONERROR) ImGui::TextColored(ImVec4(0.85f, 0.1f, 0.1f, 1.0f), "(x)");
+        if (icon == MB_ICONWARNING || icon == MB_ICONERROR) ImGui::SameLine();
+        ImGui::TextUnformatted(text ? text : "");
+        ImGui::Spacing();
+        auto button = [&](const char* label, int id) {
+          if (id == defaultAnswer) ImGui::SetItemDefaultFocus();
+          if (ImGui::Button(label, ImVec2(96, 0))) answer = id;
+          ImGui::SameLine();
+        };
+        if (buttons == MB_YESNO) {
+          button("はい(Y)", IDYES);
+          button("いいえ(N)", IDNO);
+        } else {
+          button("OK", IDOK);
+          if (buttons == MB_OKCANCEL) button("キャンセル", IDCANCEL);
+        }
+        ImGui::NewLine();
+        if (answer) ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+      }
+    });
+    SDL_WaitEventTimeout(nullptr, 16);
+  }
+  g.modal = false;
+  return answer;
+}
+
+}  // namespace
+
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size) {
+  if (!drop) return 0;
+  if (index == 0xFFFFFFFFu) return static_cast<UINT>(drop->paths.size());
+  if (index >= drop->paths.size()) return 0;
+  const std::string& path = drop->paths[index];
+  if (buffer && size > 0) {
+    const std::size_t n = std::min<std::size_t>(path.size(), size - 1);
+    std::memcpy(buffer, path.data(), n);
+    buffer[n] = '\0';
+    return static_cast<UINT>(n);
+  }
+  return static_cast<UINT>(path.size());
+}
+
+void DragFinish(HDROP) {}
+
+bool Startup(const Options& options) {
+  g.options = options;
+  if (options.headless && !SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
+    Warn(std::string("cannot open the display: ") + SDL_GetError());
+    if (!options.headless) Warn("to run without a display, add --headless (see --help)");
+    return false;
+  }
+  g.started = true;
+  return true;
+}
+
+void Shutdown() {
+  if (g.imgui) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    g.imgui = false;
+  }
+  if (g.main) {
+    if (g.main->gl) SDL_GL_DeleteContext(g.main->gl);
+    if (g.main->sdl) SDL_DestroyWindow(g.main->sdl);
+    g.main.reset();
+  }
+  g.queue.clear();
+  g.drops.clear();
+  g.showScene = nullptr;
+  if (g.started) SDL_Quit();
+  g.started = false;
+}
+
+const Options& CurrentOptions() { return g.options; }
+
+void GetDesktopSize(int& width, int& height) {
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    width = mode.w;
+    height = mode.h;
+  } else {
+    width = 1280;
+    height = 720;
+  }
+}
+
+void GetOuterSize(int clientWidth, int clientHeight, int& width, int& height) {
+  width = clientWidth;
+  height = clientHeight + MENU_BAR_HEIGHT;
+  if (g.main && g.main->sdl) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(g.main->sdl, &top, &left, &bottom, &right) == 0) {
+      width += left + right;
+      height += top + bottom;
+    }
+  }
+}
+
+HWND CreateMainWindow(const WindowDesc& desc, int x, int y) {
+  auto w = std::make_unique<Window>();
+  w->proc = desc.proc;
+  w->clientWidth = desc.clientWidth;
+  w->clientHeight = desc.clientHeight;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  w->sdl = SDL_CreateWindow(desc.title, x, y, desc.clientWidth, desc.clientHeight + MENU_BAR_HEIGHT,
+                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!w->sdl) {
+    Warn(std::string("cannot create the window: ") + SDL_GetError());
+    return nullptr;
+  }
+  const auto icon = res::KittyIconPixels();
+  if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.data()), res::ICON_SIZE,
+                                                                res::ICON_SIZE, 32, res::ICON_SIZE * 4,
+                                                                SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(w->sdl, surface);
+    SDL_FreeSurface(surface);
+  }
+  if (SDL_Cursor* cross = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR)) SDL_SetCursor(cross);
+  SDL_EventState(SDL_DROPFILE, desc.acceptFiles ? SDL_ENABLE : SDL_DISABLE);
+  w->gl = SDL_GL_CreateContext(w->sdl);
+  if (!w->gl) {
+    w->glError = SDL_GetError();
+  } else {
+    SDL_GL_MakeCurrent(w->sdl, w->gl);
+    SDL_GL_SetSwapInterval(g.options.headless ? 0 : 1);
+    if (epoxy_gl_version() >= 33) InitInterface(*w);
+    else w->glError = "OpenGL 3.3 is not available";
+  }
+  g.main = std::move(w);
+  if (g.main->proc) g.main->proc(g.main.get(), WM_CREATE, 0, 0);
+  return g.main.get();
+}
+
+HWND GetMainWindow() { return g.main.get(); }
+
+void ShowWindow(HWND hwnd) {
+  if (!hwnd || hwnd->destroyed || g.options.headless) return;
+  SDL_ShowWindow(hwnd->sdl);
+  hwnd->shown = true;
+}
+
+void UpdateWindow(HWND hwnd) {
+  if (hwnd && hwnd->shown && hwnd->gl) ShowFrame(*hwnd, nullptr);
+}
+
+void DestroyWindow(HWND hwnd) {
+  if (!hwnd || hwnd->destroyed) return;
+  hwnd->destroyed = true;
+  if (hwnd->sdl) SDL_HideWindow(hwnd->sdl);
+  if (hwnd->proc) hwnd->proc(hwnd, WM_DESTROY, 0, 0);
+}
+
+bool IsWindowDestroyed(HWND hwnd) { return !hwnd || hwnd->destroyed; }
+
+void PostQuitMessage(int exitCode) { Post({nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0}); }
+
+void PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) { Post({hwnd, message, wParam, lParam}); }
+
+bool PeekMessage(MSG* msg) {
+  if (g.queue.empty() && g.started) Pump();
+  if (g.queue.empty()) {
+    // Drop records whose messages have all been handled.
+    g.drops.clear();
+    return false;
+  }
+  *msg = g.queue.front();
+  g.queue.pop_front();
+  return true;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg || !msg->hwnd || msg->hwnd->destroyed || !msg->hwnd->proc) return 0;
+  return msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  if (message == WM_CLOSE) DestroyWindow(hwnd);
+  return 0;
+}
+
+void WaitForEvent(std::uint32_t milliseconds) {
+  if (g.options.fixedStep || !g.started || milliseconds == 0) return;
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds));
+}
+
+int MenuBarHeight() { return MENU_BAR_HEIGHT; }
+
+int MessageBox(HWND, const char* text, const char* caption, UINT type) {
+  int answer;
+  Window* w = g.main.get();
+  if (g.options.headless) {
+    answer = ScriptedAnswer(type);
+    std::fprintf(stderr, "MessageBox: %s | %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
+    std::fflush(stderr);
+  } else if (w && w->gl && g.imgui && !w->destroyed) {
+    SDL_ShowWindow(w->sdl);
+    w->shown = true;
+    answer = RunModalBox(*w, text, caption, type);
+  } else {
+    // No window to draw in yet (or any more): the window system's own box.
+    const UINT buttons = type & MB_TYPEMASK;
+    SDL_MessageBoxButtonData yesNo[] = {{0, IDNO, "いいえ"}, {0, IDYES, "はい"}};
+    SDL_MessageBoxButtonData ok[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"}};
+    const int def = DefaultAnswer(type);
+    for (auto& b : yesNo)
+      if (b.buttonid == def) b.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    SDL_MessageBoxData data{};
+    data.flags = (type & MB_ICONMASK) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
+    data.title = caption;
+    data.message = text;
+    data.numbuttons = buttons == MB_YESNO ? 2 : 1;
+    data.buttons = buttons == MB_YESNO ? yesNo : ok;
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed <= 0) {
+      std::fprintf(stderr, "MessageBox: %s | %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
+      pressed = def;
+    }
+    answer = pressed;
+  }
+  g.messages.push_back({caption ? caption : "", text ? text : "", AnswerName(answer)});
+  return answer;
+}
+
+const std::vector<ShownMessage>& ShownMessages() { return g.messages; }
+
+std::uint32_t TimeGetTime() {
+  if (g.options.fixedStep) return g.virtualClock += FIXED_STEP_MS;
+  return SDL_GetTicks();
+}
+void TimeBeginPeriod(UINT) {}
+void TimeEndPeriod(UINT) {}
+std::int64_t QueryPerformanceCounter() { return static_cast<std::int64_t>(SDL_GetPerformanceCounter()); }
+std::int64_t QueryPerformanceFrequency() { return static_cast<std::int64_t>(SDL_GetPerformanceFrequency()); }
+
+bool HasGraphicsContext(HWND hwnd) { return hwnd && hwnd->gl && hwnd->glError.empty(); }
+std::string GraphicsContextError(HWND hwnd) {
+  if (!hwnd) return "no window";
+  return hwnd->glError;
+}
+
+void SetSceneSource(std::function<void(int, int, int)> showScene) { g.showScene = std::move(showScene); }
+
+void PresentWindow() {
+  Window* w = g.main.get();
+  if (!w || !w->gl || w->destroyed) return;
+  ShowFrame(*w, nullptr);
+}
+
+bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {
+  Window* w = g.main.get();
+  switch (ev.verb) {
+    case ScriptVerb::KeyDown:
+    case ScriptVerb::KeyUp:
+      RawKeyEvent(ev.a, ev.verb == ScriptVerb::KeyDown);
+      if (w && ev.verb == ScriptVerb::KeyDown && ev.a == DIK_ESCAPE) Post({w, WM_KEYDOWN, VK_ESCAPE, 0});
+      return true;
+    case ScriptVerb::MouseMove:
+      RawCursor(ev.a, ev.b);
+      return true;
+    case ScriptVerb::MouseDown:
+    case ScriptVerb::MouseUp:
+      RawMouseButton(ev.a, ev.verb == ScriptVerb::MouseDown);
+      return true;
+    case ScriptVerb::Wheel:
+      RawMouseWheel(ev.a);
+      return true;
+    case ScriptVerb::Menu:
+      if (w) Post({w, WM_COMMAND, static_cast<WPARAM>(static_cast<std::uint32_t>(ev.a)), 0});
+      return true;
+    case ScriptVerb::Drop: {
+      if (!w) return true;
+      auto drop = std::make_unique<DropFiles>();
+      drop->paths.push_back(ev.text);
+      g.drops.push_back(std::move(drop));
+      Post({w, WM_DROPFILES, reinterpret_cast<WPARAM>(g.drops.back().get()), 0});
+      return true;
+    }
+    case ScriptVerb::Close:
+      if (w) Post({w, WM_CLOSE, 0, 0});
+      return true;
+    case ScriptVerb::Type:
+    case ScriptVerb::Click:
+      error = "dialog " + std::to_string(ev.a) + " is not open";
+      return false;
+    case ScriptVerb::Screenshot:
+    case ScriptVerb::Dump:
+      error = "screenshots and dumps are taken by the main loop";
+      return false;
+  }
+  return false;
+}
+
+}  // namespace plat

@@ -1,0 +1,201 @@
+#include "shell/main.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/frame_clock.h"
+#include "shell/renderer.h"
+#include "shell/state_dump.h"
+
+namespace {
+
+constexpr const char* CLASS_NAME = "Glimmerloom";
+constexpr const char* WINDOW_NAME = "Glimmerloom ver1.01";
+constexpr int SCREEN_WIDTH = 1280;
+constexpr int SCREEN_HEIGHT = 720;
+
+shell::FrameClock g_clock;
+// The grey every frame is cleared to.
+const D3DXCOLOR g_clearColor(D3DCOLOR_ARGB(0, 192, 192, 192));
+LoopCounts g_loop;
+
+// Automation of a run: scripted events by frame, and what to save when.
+struct Automation {
+  std::vector<plat::ScriptEvent> events;
+  std::size_t next = 0;
+  int exitCode = 0;
+} g_auto;
+
+void Fail(const std::string& text) {
+  std::fprintf(stderr, "glimmerloom: %s\n", text.c_str());
+  g_auto.exitCode = 2;
+}
+
+// Hands the window and the raw devices the script's events of `frame`, so
+// that step `frame` sees them.
+void InjectEventsOf(long long frame) {
+  while (g_auto.next < g_auto.events.size() && g_auto.events[g_auto.next].frame <= frame) {
+    const plat::ScriptEvent& ev = g_auto.events[g_auto.next];
+    if (ev.frame == frame && ev.verb != plat::ScriptVerb::Screenshot && ev.verb != plat::ScriptVerb::Dump) {
+      std::string error;
+      if (!plat::InjectScriptEvent(ev, error)) {
+        Fail("script line " + std::to_string(ev.line) + ": " + error);
+        plat::PostQuitMessage(0);
+      }
+    }
+    ++g_auto.next;
+  }
+}
+
+// Screenshots and dumps the script asks for after step `frame`.
+void SaveOutputsOf(long long frame) {
+  for (const plat::ScriptEvent& ev : g_auto.events) {
+    if (ev.frame != frame) continue;
+    std::string error;
+    if (ev.verb == plat::ScriptVerb::Screenshot && !WriteScreenshot(ev.text, error)) Fail(error);
+    if (ev.verb == plat::ScriptVerb::Dump && !WriteStateDump(ev.text, error)) Fail(error);
+  }
+}
+
+int QuitQuestion() {
+  return plat::MessageBox(nullptr, "終了しますか？", WINDOW_NAME,
+                          plat::MB_YESNO | plat::MB_ICONWARNING | plat::MB_DEFBUTTON2);
+}
+
+}  // namespace
+
+int GetFPS() { return g_clock.fps; }
+const LoopCounts& GetLoopCounts() { return g_loop; }
+
+int WinMain(const plat::Options& options) {
+  plat::WindowDesc desc;
+  desc.className = CLASS_NAME;
+  desc.title = WINDOW_NAME;
+  desc.proc = WndProc;
+  desc.clientWidth = SCREEN_WIDTH;
+  desc.clientHeight = SCREEN_HEIGHT;
+  desc.acceptFiles = true;
+
+  // The window is centred on the desktop; an axis where it does not fit starts at 0.
+  int windowWidth = 0, windowHeight = 0, desktopWidth = 0, desktopHeight = 0;
+  plat::GetOuterSize(SCREEN_WIDTH, SCREEN_HEIGHT, windowWidth, windowHeight);
+  plat::GetDesktopSize(desktopWidth, desktopHeight);
+  const shell::WindowPosition pos = shell::PlaceWindow(desktopWidth, desktopHeight, windowWidth, windowHeight);
+
+  plat::HWND hWnd = plat::CreateMainWindow(desc, pos.x, pos.y);
+  if (!hWnd) return 1;
+
+  if (FAILED(Init(hWnd, TRUE))) {
+    // Nothing can be drawn without a device: say why and stop in order.
+    std::string reason = plat::GraphicsContextError(hWnd);
+    std::string text = "描画デバイスを作成できませんでした。\nOpenGL 3.3 core が必要です。";
+    if (!reason.empty()) text += "\n(" + reason + ")";
+    plat::MessageBox(hWnd, text.c_str(), WINDOW_NAME, plat::MB_OK | plat::MB_ICONERROR);
+    Uninit();
+    return 1;
+  }
+
+  // The emitter file of the command line is loaded here once emitter files exist.
+
+  plat::ShowWindow(hWnd);
+  plat::UpdateWindow(hWnd);
+  plat::TimeBeginPeriod(1);
+
+  g_clock.Start(plat::TimeGetTime());
+  InjectEventsOf(1);
+
+  plat::MSG msg;
+  for (;;) {
+    ++g_loop.passes;
+    if (plat::PeekMessage(&msg)) {
+      if (msg.message == plat::WM_QUIT) break;
+      plat::DispatchMessage(&msg);
+      continue;
+    }
+    const std::uint32_t now = plat::TimeGetTime();
+    g_clock.Measure(now);
+    if (g_clock.StepDue(now)) {
+      Update();
+      Draw();
+      g_clock.StepDone();
+      const long long step = static_cast<long long>(++g_loop.steps);
+      SaveOutputsOf(step);
+      if (options.frames > 0 && step >= options.frames) {
+        plat::PostQuitMessage(0);
+        continue;
+      }
+      InjectEventsOf(step + 1);
+    } else {
+      // Sleep until the next step is due or an event arrives, instead of spinning.
+      plat::WaitForEvent(g_clock.UntilNextStep(now));
+    }
+  }
+
+  std::string error;
+  if (!options.screenshotPath.empty() && !WriteScreenshot(options.screenshotPath, error)) Fail(error);
+  if (!options.dumpPath.empty() && !WriteStateDump(options.dumpPath, error)) Fail(error);
+
+  Uninit();
+  plat::TimeEndPeriod(1);
+  return g_auto.exitCode != 0 ? g_auto.exitCode : static_cast<int>(msg.wParam);
+}
+
+plat::LRESULT WndProc(plat::HWND hWnd, UINT uMsg, plat::WPARAM wParam, plat::LPARAM lParam) {
+  switch (uMsg) {
+    case plat::WM_CREATE:
+      // The emitter status panel opens here once it exists.
+      break;
+    case plat::WM_DESTROY:
+      plat::PostQuitMessage(0);
+      break;
+    case plat::WM_CLOSE:
+      if (QuitQuestion() == plat::IDNO) {
+        // The close is swallowed: the window stays.
+        return plat::DefWindowProc(hWnd, plat::WM_NULL, wParam, lParam);
+      }
+      break;
+    case plat::WM_KEYDOWN:
+      if (wParam == plat::VK_ESCAPE && QuitQuestion() == plat::IDYES) plat::DestroyWindow(hWnd);
+      break;
+    default:
+      break;
+  }
+  return plat::DefWindowProc(hWnd, uMsg, wParam, lParam);
+}
+
+void Update() {}
+
+void Draw() {
+  LPDIRECT3DDEVICE9 pDevice = GetDevice();
+  pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, static_cast<D3DCOLOR>(g_clearColor), 1.0f, 0);
+  if (SUCCEEDED(pDevice->BeginScene())) {
+    pDevice->EndScene();
+  }
+  pDevice->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+int RunApplication(int argc, const char* const* argv) {
+  const plat::OptionsResult parsed = plat::ParseCommandLine(argc, argv);
+  if (parsed.ok && parsed.options.help) {
+    std::fputs(plat::UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (!parsed.ok) {
+    std::fprintf(stderr, "glimmerloom: %s\n(see glimmerloom --help)\n", parsed.error.c_str());
+    return 2;
+  }
+  const plat::Options& options = parsed.options;
+  if (!options.scriptPath.empty()) {
+    plat::ScriptResult script = plat::LoadScript(options.scriptPath);
+    if (!script.ok) {
+      std::fprintf(stderr, "glimmerloom: %s\n", script.error.c_str());
+      return 2;
+    }
+    g_auto.events = std::move(script.events);
+  }
+  if (!plat::Startup(options)) return 1;
+  const int code = WinMain(options);
+  plat::Shutdown();
+  return code;
+}

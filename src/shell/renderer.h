@@ -1,0 +1,10 @@
+// The one graphics device of the process, its default states, and the order
+// in which every module starts and stops.
+#pragma once
+
+#include "platform/gfx.h"
+#include "platform/os.h"
+
+HRESULT Init(plat::HWND hWnd, BOOL bWindow);
+void Uninit();
+LPDIRECT3DDEVICE9 GetDevice();

@@ -1,0 +1,157 @@
+#include "shell/state_dump.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <stb_image_write.h>
+
+#include "platform/json_writer.h"
+#include "shell/main.h"
+#include "shell/renderer.h"
+
+namespace {
+
+struct NamedState {
+  const char* name;
+  unsigned id;
+};
+
+const NamedState RENDER_STATES[] = {
+    {"D3DRS_ZENABLE", D3DRS_ZENABLE},
+    {"D3DRS_FILLMODE", D3DRS_FILLMODE},
+    {"D3DRS_ZWRITEENABLE", D3DRS_ZWRITEENABLE},
+    {"D3DRS_ALPHATESTENABLE", D3DRS_ALPHATESTENABLE},
+    {"D3DRS_SRCBLEND", D3DRS_SRCBLEND},
+    {"D3DRS_DESTBLEND", D3DRS_DESTBLEND},
+    {"D3DRS_CULLMODE", D3DRS_CULLMODE},
+    {"D3DRS_ZFUNC", D3DRS_ZFUNC},
+    {"D3DRS_ALPHAREF", D3DRS_ALPHAREF},
+    {"D3DRS_ALPHAFUNC", D3DRS_ALPHAFUNC},
+    {"D3DRS_ALPHABLENDENABLE", D3DRS_ALPHABLENDENABLE},
+    {"D3DRS_SPECULARENABLE", D3DRS_SPECULARENABLE},
+    {"D3DRS_LIGHTING", D3DRS_LIGHTING},
+    {"D3DRS_AMBIENTMATERIALSOURCE", D3DRS_AMBIENTMATERIALSOURCE},
+    {"D3DRS_BLENDOP", D3DRS_BLENDOP},
+};
+const NamedState SAMPLER_STATES[] = {
+    {"D3DSAMP_ADDRESSU", D3DSAMP_ADDRESSU},
+    {"D3DSAMP_ADDRESSV", D3DSAMP_ADDRESSV},
+    {"D3DSAMP_MAGFILTER", D3DSAMP_MAGFILTER},
+    {"D3DSAMP_MINFILTER", D3DSAMP_MINFILTER},
+};
+const NamedState STAGE_STATES[] = {
+    {"D3DTSS_COLOROP", D3DTSS_COLOROP},     {"D3DTSS_COLORARG1", D3DTSS_COLORARG1},
+    {"D3DTSS_COLORARG2", D3DTSS_COLORARG2}, {"D3DTSS_ALPHAOP", D3DTSS_ALPHAOP},
+    {"D3DTSS_ALPHAARG1", D3DTSS_ALPHAARG1}, {"D3DTSS_ALPHAARG2", D3DTSS_ALPHAARG2},
+};
+
+// Boolean states are written as 0 or 1.
+bool IsFlag(unsigned id) {
+  return id == D3DRS_ZWRITEENABLE || id == D3DRS_ALPHATESTENABLE || id == D3DRS_ALPHABLENDENABLE ||
+         id == D3DRS_SPECULARENABLE || id == D3DRS_LIGHTING || id == D3DRS_ZENABLE;
+}
+
+void WriteDeviceStates(plat::JsonWriter& json, LPDIRECT3DDEVICE9 device) {
+  json.Key("render_states");
+  json.BeginObject();
+  for (const NamedState& s : RENDER_STATES) {
+    DWORD v = 0;
+    device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(s.id), &v);
+    json.Key(s.name);
+    json.Value(static_cast<long long>(IsFlag(s.id) ? (v != 0 ? 1 : 0) : v));
+  }
+  json.EndObject();
+  json.Key("sampler_states");
+  json.BeginObject();
+  for (const NamedState& s : SAMPLER_STATES) {
+    DWORD v = 0;
+    device->GetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(s.id), &v);
+    json.Key(s.name);
+    json.Value(static_cast<long long>(v));
+  }
+  json.EndObject();
+  json.Key("texture_stage_states");
+  json.BeginObject();
+  for (const NamedState& s : STAGE_STATES) {
+    DWORD v = 0;
+    device->GetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(s.id), &v);
+    json.Key(s.name);
+    json.Value(static_cast<long long>(v));
+  }
+  json.EndObject();
+}
+
+}  // namespace
+
+std::string BuildStateDump() {
+  plat::JsonWriter json;
+  json.BeginObject();
+  const LoopCounts& loop = GetLoopCounts();
+  json.Key("frame");
+  json.Value(static_cast<long long>(loop.steps));
+  json.Key("fps");
+  json.Value(GetFPS());
+  if (LPDIRECT3DDEVICE9 device = GetDevice()) WriteDeviceStates(json, device);
+  json.Key("messages");
+  json.BeginArray();
+  for (const plat::ShownMessage& m : plat::ShownMessages()) {
+    json.BeginObject();
+    json.Key("caption");
+    json.Value(m.caption);
+    json.Key("text");
+    json.Value(m.text);
+    json.Key("answer");
+    json.Value(m.answer);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("loop");
+  json.BeginObject();
+  json.Key("steps");
+  json.Value(static_cast<long long>(loop.steps));
+  json.Key("passes");
+  json.Value(static_cast<long long>(loop.passes));
+  json.EndObject();
+  json.EndObject();
+  return json.str();
+}
+
+bool WriteStateDump(const std::string& path, std::string& error) {
+  const std::string text = BuildStateDump();
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const bool closed = std::fclose(f) == 0;
+  if (!ok || !closed) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool WriteScreenshot(const std::string& path, std::string& error) {
+  LPDIRECT3DDEVICE9 device = GetDevice();
+  std::vector<std::uint8_t> rgba;
+  UINT w = 0, h = 0;
+  if (!device || !device->ReadBackBuffer(rgba, w, h)) {
+    error = "no back buffer to save";
+    return false;
+  }
+  // The back buffer's alpha is not part of the picture.
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3);
+  for (std::size_t i = 0, n = static_cast<std::size_t>(w) * h; i < n; ++i) {
+    rgb[i * 3 + 0] = rgba[i * 4 + 0];
+    rgb[i * 3 + 1] = rgba[i * 4 + 1];
+    rgb[i * 3 + 2] = rgba[i * 4 + 2];
+  }
+  if (!stbi_write_png(path.c_str(), static_cast<int>(w), static_cast<int>(h), 3, rgb.data(), static_cast<int>(w * 3))) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}

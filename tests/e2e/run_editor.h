@@ -1,0 +1,78 @@
+// Runs the editor binary headless and collects what it leaves behind.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stb_image.h>
+
+namespace e2e {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+inline std::string TempPath(const std::string& name) {
+  const char* dir = std::getenv("TMPDIR");
+  static const std::string base = std::string(dir ? dir : "/tmp") + "/glimmerloom-test-" + std::to_string(::getpid()) + "-";
+  return base + name;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// `args` is appended to the command line as is; `env` is put in front of it.
+inline RunResult RunEditor(const std::string& args, const std::string& env = "") {
+  const std::string errPath = TempPath("stderr.txt"), outPath = TempPath("stdout.txt");
+  const std::string cmd = "cd '" GLIMMERLOOM_SOURCE_DIR "' && " + env + " '" GLIMMERLOOM_BINARY "' " + args +
+                          " >'" + outPath + "' 2>'" + errPath + "'";
+  RunResult r;
+  const int status = std::system(cmd.c_str());
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = ReadFile(errPath);
+  r.out = ReadFile(outPath);
+  return r;
+}
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * w + x) * 3]; }
+};
+
+inline Image LoadPng(const std::string& path) {
+  Image img;
+  int n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 3);
+  if (data) {
+    img.rgb.assign(data, data + static_cast<std::size_t>(img.w) * img.h * 3);
+    stbi_image_free(data);
+  }
+  return img;
+}
+
+// The number after "key": in a JSON text (first occurrence), or -1.
+inline long long JsonNumber(const std::string& json, const std::string& key) {
+  const auto at = json.find("\"" + key + "\":");
+  if (at == std::string::npos) return -1;
+  return std::atoll(json.c_str() + at + key.size() + 3);
+}
+
+}  // namespace e2e
