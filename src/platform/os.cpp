@@ -369,6 +369,12 @@ HWND CreateMainWindow(const WindowDesc& desc, int x, int y) {
   w->sdl = SDL_CreateWindow(desc.title, x, y, desc.clientWidth, desc.clientHeight + MENU_BAR_HEIGHT,
                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!w->sdl) {
+    // No OpenGL on this display: keep a plain window so start-up can report it in order.
+    w->glError = SDL_GetError();
+    w->sdl = SDL_CreateWindow(desc.title, x, y, desc.clientWidth, desc.clientHeight + MENU_BAR_HEIGHT,
+                              SDL_WINDOW_HIDDEN);
+  }
+  if (!w->sdl) {
     Warn(std::string("cannot create the window: ") + SDL_GetError());
     return nullptr;
   }
@@ -381,9 +387,9 @@ HWND CreateMainWindow(const WindowDesc& desc, int x, int y) {
   }
   if (SDL_Cursor* cross = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR)) SDL_SetCursor(cross);
   SDL_EventState(SDL_DROPFILE, desc.acceptFiles ? SDL_ENABLE : SDL_DISABLE);
-  w->gl = SDL_GL_CreateContext(w->sdl);
+  if (w->glError.empty()) w->gl = SDL_GL_CreateContext(w->sdl);
   if (!w->gl) {
-    w->glError = SDL_GetError();
+    if (w->glError.empty()) w->glError = SDL_GetError();
   } else {
     SDL_GL_MakeCurrent(w->sdl, w->gl);
     SDL_GL_SetSwapInterval(g.options.headless ? 0 : 1);

@@ -108,8 +108,14 @@ TEST(ShellRun, HelpListsTheSwitches) {
     EXPECT_NE(text.find(sw), std::string::npos) << sw;
 }
 
-TEST(ShellRun, NoGraphicsStopsWithAMessage) {
+TEST(ShellRun, NoGraphicsContextStopsInOrderWithAMessage) {
+  // The dummy video driver makes windows but no OpenGL: every device attempt fails.
   const RunResult r = RunEditor("--headless --frames 5", "SDL_VIDEODRIVER=dummy");
-  EXPECT_NE(r.exitCode, 0);
-  EXPECT_FALSE(r.err.empty());
+  EXPECT_EQ(r.exitCode, 1);
+  const auto caution = r.err.find("MessageBox: 注意 | 処理速度を下げます");
+  const auto fatal = r.err.find("MessageBox: Glimmerloom ver1.01 | 描画デバイスを作成できませんでした。");
+  EXPECT_NE(caution, std::string::npos) << r.err;
+  EXPECT_NE(fatal, std::string::npos) << r.err;
+  EXPECT_LT(caution, fatal);
+  EXPECT_EQ(r.err.find("MessageBox: 注意", caution + 1), std::string::npos) << "the caution is shown once";
 }
