@@ -53,34 +53,34 @@ bool IsFlag(unsigned id) {
          id == D3DRS_SPECULARENABLE || id == D3DRS_LIGHTING || id == D3DRS_ZENABLE;
 }
 
+// One JSON object of named device states, each read through `get`.
+template <std::size_t N, class Get>
+void WriteStates(plat::JsonWriter& json, const char* key, const NamedState (&states)[N], Get get) {
+  json.Key(key);
+  json.BeginObject();
+  for (const NamedState& s : states) {
+    json.Key(s.name);
+    json.Value(static_cast<long long>(get(s.id)));
+  }
+  json.EndObject();
+}
+
 void WriteDeviceStates(plat::JsonWriter& json, LPDIRECT3DDEVICE9 device) {
-  json.Key("render_states");
-  json.BeginObject();
-  for (const NamedState& s : RENDER_STATES) {
+  WriteStates(json, "render_states", RENDER_STATES, [&](unsigned id) {
     DWORD v = 0;
-    device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(s.id), &v);
-    json.Key(s.name);
-    json.Value(static_cast<long long>(IsFlag(s.id) ? (v != 0 ? 1 : 0) : v));
-  }
-  json.EndObject();
-  json.Key("sampler_states");
-  json.BeginObject();
-  for (const NamedState& s : SAMPLER_STATES) {
+    device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(id), &v);
+    return IsFlag(id) ? (v != 0 ? 1u : 0u) : v;
+  });
+  WriteStates(json, "sampler_states", SAMPLER_STATES, [&](unsigned id) {
     DWORD v = 0;
-    device->GetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(s.id), &v);
-    json.Key(s.name);
-    json.Value(static_cast<long long>(v));
-  }
-  json.EndObject();
-  json.Key("texture_stage_states");
-  json.BeginObject();
-  for (const NamedState& s : STAGE_STATES) {
+    device->GetSamplerState(0, static_cast<D3DSAMPLERSTATETYPE>(id), &v);
+    return v;
+  });
+  WriteStates(json, "texture_stage_states", STAGE_STATES, [&](unsigned id) {
     DWORD v = 0;
-    device->GetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(s.id), &v);
-    json.Key(s.name);
-    json.Value(static_cast<long long>(v));
-  }
-  json.EndObject();
+    device->GetTextureStageState(0, static_cast<D3DTEXTURESTAGESTATETYPE>(id), &v);
+    return v;
+  });
 }
 
 }  // namespace
