@@ -53,6 +53,7 @@ struct State {
   std::uint32_t virtualClock = 0;
   std::function<void(int, int, int)> showScene;
   bool modal = false;
+  std::deque<SDL_Event> uiKeys;  // key and text events waiting for the interface
 } g;
 
 void Warn(const std::string& text) { std::fprintf(stderr, "glimmerloom: %s\n", text.c_str()); }
@@ -88,9 +89,32 @@ void InitInterface(Window& w) {
   g.imgui = true;
 }
 
+// Hands the interface the queued key and text events, at most one key press
+// a frame and never two changes of one key, so a key pressed and released
+// between two frames still reaches a text field.
+void FeedInterfaceKeys() {
+  bool pressed = false;
+  SDL_Scancode changed[8];
+  int changedCount = 0;
+  while (!g.uiKeys.empty()) {
+    SDL_Event& e = g.uiKeys.front();
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+      const SDL_Scancode sc = e.key.keysym.scancode;
+      bool again = false;
+      for (int i = 0; i < changedCount; ++i) again = again || changed[i] == sc;
+      if (again || (e.type == SDL_KEYDOWN && pressed) || changedCount == 8) break;
+      changed[changedCount++] = sc;
+      pressed = pressed || e.type == SDL_KEYDOWN;
+    }
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    g.uiKeys.pop_front();
+  }
+}
+
 // One frame of the interface: the menu bar, then `extra` (a modal box).
 void DrawInterface(Window& w, const std::function<void()>& extra) {
   if (!g.imgui) return;
+  FeedInterfaceKeys();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
@@ -125,7 +149,9 @@ void Post(MSG m) { g.queue.push_back(m); }
 void Pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (g.imgui) ImGui_ImplSDL2_ProcessEvent(&e);
+    const bool keyEvent = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT;
+    if (g.imgui && keyEvent) g.uiKeys.push_back(e);
+    else if (g.imgui) ImGui_ImplSDL2_ProcessEvent(&e);
     Window* w = g.main.get();
     switch (e.type) {
       case SDL_QUIT:  // a termination signal: stop in order, without asking
@@ -138,6 +164,7 @@ void Pump() {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        if (e.key.repeat) break;  // the device reports what is held, not the system's repeats
         const int code = KeyCodeFromSdlScancode(e.key.keysym.scancode);
         RawKeyEvent(code, e.type == SDL_KEYDOWN);
         if (w && e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && !InterfaceWantsKeyboard())
@@ -458,7 +485,7 @@ int MenuBarHeight() { return MENU_BAR_HEIGHT; }
 int MessageBox(HWND, const char* text, const char* caption, UINT type) {
   int answer;
   Window* w = g.main.get();
-  if (g.options.headless) {
+  if (g.options.headless || g.options.answer != Answer::Default) {
     answer = ScriptedAnswer(type);
     std::fprintf(stderr, "MessageBox: %s | %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
     std::fflush(stderr);
@@ -514,6 +541,26 @@ void PresentWindow() {
   Window* w = g.main.get();
   if (!w || !w->gl || w->destroyed) return;
   ShowFrame(*w, nullptr);
+}
+
+bool WindowHasKeyboard() {
+  const Window* w = g.main.get();
+  if (!w || w->destroyed || g.modal) return false;
+  if (!g.options.headless && !(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_INPUT_FOCUS)) return false;
+  return !(g.imgui && ImGui::GetIO().WantCaptureKeyboard);
+}
+
+bool WindowHasPointer() {
+  const Window* w = g.main.get();
+  if (!w || w->destroyed || g.modal) return false;
+  if (!g.options.headless && !(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_INPUT_FOCUS)) return false;
+  return !(g.imgui && ImGui::GetIO().WantCaptureMouse);
+}
+
+void ClientOrigin(int& x, int& y) {
+  x = y = 0;
+  if (g.main && g.main->sdl && !g.options.headless) SDL_GetWindowPosition(g.main->sdl, &x, &y);
+  y += MENU_BAR_HEIGHT;
 }
 
 bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {

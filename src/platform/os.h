@@ -131,6 +131,14 @@ std::string GraphicsContextError(HWND hwnd);
 void SetSceneSource(std::function<void(int windowWidth, int windowHeight, int top)> showScene);
 void PresentWindow();
 
+// For the input devices: whether the editor has the keyboard (the window has
+// the focus and no panel, menu or message box holds the keyboard), or the
+// pointer (likewise, with the pointer not over a panel or menu), and the
+// screen position of the scene's top-left pixel.
+bool WindowHasKeyboard();
+bool WindowHasPointer();
+void ClientOrigin(int& x, int& y);
+
 // Automation: a script event reaches the window and the raw devices as the
 // matching user action would. False with a reason when it cannot.
 bool InjectScriptEvent(const ScriptEvent& event, std::string& error);

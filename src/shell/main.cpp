@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "input/keyboard.h"
+#include "input/mouse.h"
 #include "shell/frame_clock.h"
 #include "shell/renderer.h"
 #include "shell/state_dump.h"
@@ -16,6 +18,7 @@ constexpr int SCREEN_WIDTH = 1280;
 constexpr int SCREEN_HEIGHT = 720;
 
 shell::FrameClock g_clock;
+bool g_bWireframe = false;  // state of the Ctrl+W fill-mode chord
 // The grey every frame is cleared to.
 const D3DXCOLOR g_clearColor(D3DCOLOR_ARGB(0, 192, 192, 192));
 LoopCounts g_loop;
@@ -164,7 +167,22 @@ plat::LRESULT WndProc(plat::HWND hWnd, UINT uMsg, plat::WPARAM wParam, plat::LPA
   return plat::DefWindowProc(hWnd, uMsg, wParam, lParam);
 }
 
-void Update() {}
+void Update() {
+  UpdateKeyboard();
+  UpdateMouse();
+
+  // Left Ctrl + W toggles wireframe. The flag is the chord's own: a fill mode
+  // set elsewhere does not change it.
+  if (GetKeyboardTrigger(DIK_W) && GetKeyboardPress(DIK_LCONTROL)) {
+    if (g_bWireframe) {
+      g_bWireframe = false;
+      GetDevice()->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+    } else {
+      g_bWireframe = true;
+      GetDevice()->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    }
+  }
+}
 
 void Draw() {
   LPDIRECT3DDEVICE9 pDevice = GetDevice();

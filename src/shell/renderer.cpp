@@ -1,5 +1,7 @@
 #include "shell/renderer.h"
 
+#include "input/keyboard.h"
+#include "input/mouse.h"
 #include "platform/gfx_system.h"
 
 namespace {
@@ -64,13 +66,17 @@ HRESULT Init(plat::HWND hWnd, BOOL bWindow) {
   g_pD3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
   g_pD3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
 
-  // Modules start here, in their fixed order, as each one joins the editor.
+  // Modules, in their fixed order.
+  InitKeyboard(nullptr, hWnd);
+  InitMouse(nullptr, hWnd);
 
   return S_OK;
 }
 
 void Uninit() {
-  // Modules stop here, in their fixed order, before the device goes.
+  // Modules, in their fixed order, before the device goes.
+  UninitMouse();
+  UninitKeyboard();
 
   if (g_pD3DDevice != nullptr) {
     g_pD3DDevice->Release();

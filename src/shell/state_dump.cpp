@@ -7,6 +7,8 @@
 
 #include <stb_image_write.h>
 
+#include "input/keyboard.h"
+#include "input/mouse.h"
 #include "platform/json_writer.h"
 #include "shell/main.h"
 #include "shell/renderer.h"
@@ -83,6 +85,49 @@ void WriteDeviceStates(plat::JsonWriter& json, LPDIRECT3DDEVICE9 device) {
   });
 }
 
+// What the keyboard and mouse tables hold this frame.
+void WriteInput(plat::JsonWriter& json) {
+  json.Key("input");
+  json.BeginObject();
+  struct Table {
+    const char* key;
+    bool (*query)(int);
+  };
+  for (const Table& t : {Table{"keys_pressed", GetKeyboardPress}, Table{"keys_triggered", GetKeyboardTrigger},
+                         Table{"keys_released", GetKeyboardRelease}}) {
+    json.Key(t.key);
+    json.BeginArray();
+    for (int k = 0; k < plat::kKeyCodeCount; ++k) {
+      if (!t.query(k)) continue;
+      const char* name = plat::KeyCodeName(k);
+      if (name) json.Value(std::string("DIK_") + name);
+      else json.Value(k);
+    }
+    json.EndArray();
+  }
+  json.Key("mouse");
+  json.BeginObject();
+  json.Key("x");
+  json.Value(GetMouseX());
+  json.Key("y");
+  json.Value(GetMouseY());
+  json.Key("move_x");
+  json.Value(GetMouseMoveX());
+  json.Key("move_y");
+  json.Value(GetMouseMoveY());
+  json.Key("wheel");
+  json.Value(GetMouseWheel());
+  json.Key("wheel_total");
+  json.Value(GetMouseWheelTotal());
+  json.Key("buttons_pressed");
+  json.BeginArray();
+  for (int b = 0; b < 8; ++b)
+    if (GetMousePress(b)) json.Value(b);
+  json.EndArray();
+  json.EndObject();
+  json.EndObject();
+}
+
 }  // namespace
 
 std::string BuildStateDump() {
@@ -94,6 +139,7 @@ std::string BuildStateDump() {
   json.Key("fps");
   json.Value(GetFPS());
   if (LPDIRECT3DDEVICE9 device = GetDevice()) WriteDeviceStates(json, device);
+  WriteInput(json);
   json.Key("messages");
   json.BeginArray();
   for (const plat::ShownMessage& m : plat::ShownMessages()) {

@@ -1,0 +1,94 @@
+#include "input/mouse.h"
+
+#include "input/key_tables.h"
+#include "input/keyboard.h"
+
+namespace {
+
+constexpr int NUM_BUTTON_MAX = 8;
+// Raw wheel units per wheel step: a notch of 120 gives 3 steps.
+constexpr int WHEEL_UNITS_PER_STEP = 40;
+const char* const WARNING_CAPTION = "警告！";
+
+plat::LPDIRECTINPUTDEVICE8 g_pDevMouse = nullptr;
+plat::HWND g_hWnd = nullptr;
+plat::DIMOUSESTATE2 g_mouseState;
+BYTE g_aButtonTrigger[NUM_BUTTON_MAX];
+BYTE g_aButtonRelease[NUM_BUTTON_MAX];
+BYTE g_aButtonRepeat[NUM_BUTTON_MAX];
+std::int32_t g_aButtonRepeatCnt[NUM_BUTTON_MAX];
+float g_fWheelTotal = 0.0f;
+D3DXVECTOR2 g_move;
+
+HRESULT Warn(plat::HWND hWnd, const char* text) {
+  plat::MessageBox(hWnd, text, WARNING_CAPTION, plat::MB_ICONWARNING);
+  return E_FAIL;
+}
+
+bool Bit7(const BYTE* table, int nButton) {
+  return nButton >= 0 && nButton < NUM_BUTTON_MAX && (table[nButton] & 0x80) != 0;
+}
+
+}  // namespace
+
+HRESULT InitMouse(plat::HINSTANCE hInstance, plat::HWND hWnd) {
+  g_hWnd = hWnd;
+  if (FAILED(InitInput(hInstance, hWnd))) return Warn(hWnd, "DirectInputオブジェクトが作れねぇ！");
+  if (FAILED(GetInputObject()->CreateDevice(plat::GUID_SysMouse, &g_pDevMouse, nullptr))) {
+    g_pDevMouse = nullptr;
+    return Warn(hWnd, "マウスがねぇ！");
+  }
+  if (FAILED(g_pDevMouse->SetDataFormat(plat::c_dfDIMouse2)))
+    return Warn(hWnd, "マウスのデータフォーマットを設定できませんでした。");
+  if (FAILED(g_pDevMouse->SetCooperativeLevel(hWnd, plat::DISCL_FOREGROUND | plat::DISCL_NONEXCLUSIVE)))
+    return Warn(hWnd, "マウスの協調モードを設定できませんでした。");
+  if (FAILED(g_pDevMouse->Poll())) g_pDevMouse->Acquire();
+  return S_OK;
+}
+
+void UninitMouse() {
+  if (g_pDevMouse != nullptr) {
+    g_pDevMouse->Unacquire();
+    g_pDevMouse->Release();
+    g_pDevMouse = nullptr;
+  }
+  UninitInput();
+}
+
+void UpdateMouse() {
+  plat::DIMOUSESTATE2 dims;
+  plat::POINT pos;
+  // Without a device everything stays as it is.
+  if (g_pDevMouse == nullptr) return;
+  if (FAILED(g_pDevMouse->GetDeviceState(sizeof dims, &dims))) {
+    g_pDevMouse->Acquire();
+    return;
+  }
+
+  // Integer division truncates toward zero: a raw delta below one step is lost.
+  const int steps = dims.lZ / WHEEL_UNITS_PER_STEP;
+  g_fWheelTotal += static_cast<float>(steps);
+  g_mouseState.lZ = steps;
+
+  input::UpdateKeyTables(dims.rgbButtons, g_mouseState.rgbButtons, g_aButtonTrigger, g_aButtonRelease,
+                         g_aButtonRepeat, g_aButtonRepeatCnt, NUM_BUTTON_MAX);
+
+  plat::GetCursorPos(&pos);
+  plat::ScreenToClient(g_hWnd, &pos);
+  g_move.x = static_cast<float>(g_mouseState.lX - pos.x);
+  g_move.y = static_cast<float>(g_mouseState.lY - pos.y);
+  g_mouseState.lX = pos.x;
+  g_mouseState.lY = pos.y;
+}
+
+bool GetMousePress(int nButton) { return Bit7(g_mouseState.rgbButtons, nButton); }
+bool GetMouseTrigger(int nButton) { return Bit7(g_aButtonTrigger, nButton); }
+bool GetMouseRepeat(int nButton) { return Bit7(g_aButtonRepeat, nButton); }
+bool GetMouseRelease(int nButton) { return Bit7(g_aButtonRelease, nButton); }
+int GetMouseX() { return g_mouseState.lX; }
+int GetMouseY() { return g_mouseState.lY; }
+int GetMouseWheel() { return g_mouseState.lZ; }
+int GetMouseMoveX() { return static_cast<int>(g_move.x); }
+int GetMouseMoveY() { return static_cast<int>(g_move.y); }
+int GetMouseWheelTotal() { return static_cast<int>(g_fWheelTotal); }
+plat::DIMOUSESTATE2 GetMouseState() { return g_mouseState; }
