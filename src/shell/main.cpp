@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "input/keyboard.h"
+#include "editor/emitter_panel.h"
 #include "input/mouse.h"
+#include "particle/emitter.h"
+#include "particle/particle.h"
+#include "view/camera.h"
+#include "view/light.h"
 #include "shell/frame_clock.h"
 #include "shell/renderer.h"
 #include "shell/state_dump.h"
@@ -170,6 +175,10 @@ plat::LRESULT WndProc(plat::HWND hWnd, UINT uMsg, plat::WPARAM wParam, plat::LPA
 void Update() {
   UpdateKeyboard();
   UpdateMouse();
+  UpdateEmitter();
+  UpdateParticle();
+  UpdateCamera();
+  UpdateLight();
 
   // Left Ctrl + W toggles wireframe. The flag is the chord's own: a fill mode
   // set elsewhere does not change it.
@@ -182,6 +191,8 @@ void Update() {
       GetDevice()->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
     }
   }
+
+  RefreshEmitterPanel();
 }
 
 void Draw() {

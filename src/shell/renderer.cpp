@@ -2,6 +2,10 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "particle/emitter.h"
+#include "particle/particle.h"
+#include "view/camera.h"
+#include "view/light.h"
 #include "platform/gfx_system.h"
 
 namespace {
@@ -69,12 +73,20 @@ HRESULT Init(plat::HWND hWnd, BOOL bWindow) {
   // Modules, in their fixed order.
   InitKeyboard(nullptr, hWnd);
   InitMouse(nullptr, hWnd);
+  InitCamera();
+  InitLight();
+  InitEmitter();
+  InitParticle();
 
   return S_OK;
 }
 
 void Uninit() {
   // Modules, in their fixed order, before the device goes.
+  UninitParticle();
+  UninitEmitter();
+  UninitLight();
+  UninitCamera();
   UninitMouse();
   UninitKeyboard();
 
@@ -89,3 +101,4 @@ void Uninit() {
 }
 
 LPDIRECT3DDEVICE9 GetDevice() { return g_pD3DDevice; }
+void SetDeviceForTesting(LPDIRECT3DDEVICE9 pDevice) { g_pD3DDevice = pDevice; }

@@ -8,3 +8,5 @@
 HRESULT Init(plat::HWND hWnd, BOOL bWindow);
 void Uninit();
 LPDIRECT3DDEVICE9 GetDevice();
+// Tests put a recording device of their own in place of the shell's.
+void SetDeviceForTesting(LPDIRECT3DDEVICE9 pDevice);

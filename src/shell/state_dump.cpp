@@ -9,7 +9,10 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "particle/emitter.h"
+#include "particle/particle.h"
 #include "platform/json_writer.h"
+#include "view/camera.h"
 #include "shell/main.h"
 #include "shell/renderer.h"
 
@@ -85,6 +88,128 @@ void WriteDeviceStates(plat::JsonWriter& json, LPDIRECT3DDEVICE9 device) {
   });
 }
 
+void Vec(plat::JsonWriter& json, const char* key, const D3DXVECTOR3& v) {
+  json.Key(key);
+  json.BeginArray();
+  json.Value(v.x);
+  json.Value(v.y);
+  json.Value(v.z);
+  json.EndArray();
+}
+
+void Color(plat::JsonWriter& json, const char* key, const D3DXCOLOR& c) {
+  json.Key(key);
+  json.BeginArray();
+  json.Value(c.r);
+  json.Value(c.g);
+  json.Value(c.b);
+  json.Value(c.a);
+  json.EndArray();
+}
+
+// 16 floats, row by row.
+void Matrix(plat::JsonWriter& json, const char* key, const D3DXMATRIX& m) {
+  json.Key(key);
+  json.BeginArray();
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) json.Value(m.m[r][c]);
+  json.EndArray();
+}
+
+template <class T>
+void Field(plat::JsonWriter& json, const char* key, T value) {
+  json.Key(key);
+  json.Value(value);
+}
+
+void WriteEmitters(plat::JsonWriter& json) {
+  json.Key("emitters");
+  json.BeginObject();
+  Field(json, "count", GetEmitterNum());
+  Field(json, "edit_index", GetEditEmitterIndex());
+  json.Key("slots");
+  json.BeginArray();
+  const EMITTER* pEmitter = GetEmitter();
+  for (int i = 0; i < EMITTER_MAX; ++i) {
+    const EMITTER& e = pEmitter[i];
+    json.BeginObject();
+    Vec(json, "center", e.center);
+    Vec(json, "speed", e.speed);
+    Vec(json, "velocity", e.velocity);
+    Color(json, "color", e.color);
+    Field(json, "radius", e.radius);
+    Field(json, "theta", e.theta);
+    Field(json, "theta_offset", e.theta_offset);
+    Field(json, "phy", e.phy);
+    Field(json, "phy_offset", e.phy_offset);
+    Field(json, "life", e.life);
+    Field(json, "textureIndex", e.textureIndex);
+    Field(json, "inUse", static_cast<int>(e.inUse));
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
+void WriteGlobals(plat::JsonWriter& json) {
+  json.Key("globals");
+  json.BeginObject();
+  Vec(json, "gravity", g_vecGravity);
+  Vec(json, "ambient", g_vecAmbient);
+  Vec(json, "rotation", g_vecRotation);
+  Field(json, "add", g_bAdd);
+  Field(json, "sub", g_bSub);
+  Field(json, "auto_rotation", g_bAutoRotation);
+  Field(json, "lighting", g_bLighting);
+  json.EndObject();
+}
+
+void WriteParticles(plat::JsonWriter& json) {
+  json.Key("particles");
+  json.BeginObject();
+  Field(json, "live", GetLiveParticleCount());
+  json.Key("slots");
+  json.BeginArray();
+  const PARTICLE* pool = GetParticlePool();
+  for (int i = 0; i < PARTICLE_MAX; ++i) {
+    const PARTICLE& p = pool[i];
+    if (p.life == 0) continue;
+    json.BeginObject();
+    Field(json, "index", i);
+    Vec(json, "rotation", p.rotation);
+    Vec(json, "pos", p.pos);
+    Vec(json, "speed", p.speed);
+    Vec(json, "ambient", p.ambient);
+    Vec(json, "velocity", p.velocity);
+    Color(json, "color", p.color);
+    Color(json, "colorStep", p.colorStep);
+    Field(json, "radius", p.radius);
+    Field(json, "theta", p.theta);
+    Field(json, "phy", p.phy);
+    Field(json, "life", p.life);
+    Field(json, "textureIndex", p.textureIndex);
+    Vec(json, "gravity", p.gravity);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
+void WriteCamera(plat::JsonWriter& json) {
+  const CameraState c = GetCameraState();
+  json.Key("camera");
+  json.BeginObject();
+  Vec(json, "eye", c.eye);
+  Vec(json, "lookat", c.lookAt);
+  Vec(json, "up", c.up);
+  Field(json, "fov", c.fov);
+  Field(json, "keyboard", c.keyboardControl);
+  Matrix(json, "view", c.view);
+  Matrix(json, "projection", c.projection);
+  Matrix(json, "inverse_view", c.inverseView);
+  json.EndObject();
+}
+
 // What the keyboard and mouse tables hold this frame.
 void WriteInput(plat::JsonWriter& json) {
   json.Key("input");
@@ -138,6 +263,10 @@ std::string BuildStateDump() {
   json.Value(static_cast<long long>(loop.steps));
   json.Key("fps");
   json.Value(GetFPS());
+  WriteEmitters(json);
+  WriteGlobals(json);
+  WriteParticles(json);
+  WriteCamera(json);
   if (LPDIRECT3DDEVICE9 device = GetDevice()) WriteDeviceStates(json, device);
   WriteInput(json);
   json.Key("messages");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include <stb_image.h>
 
 namespace e2e {
@@ -66,6 +67,11 @@ inline Image LoadPng(const std::string& path) {
     stbi_image_free(data);
   }
   return img;
+}
+
+// A state dump, parsed; null when the file is missing or not JSON.
+inline nlohmann::json ReadDump(const std::string& path) {
+  return nlohmann::json::parse(ReadFile(path), nullptr, false);
 }
 
 // The number after "key": in a JSON text (first occurrence), or -1.

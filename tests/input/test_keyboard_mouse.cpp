@@ -3,37 +3,20 @@
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "platform/input_device.h"
+#include "tests/support/headless_input.h"
 
 namespace {
 
 // The raw devices are driven directly; the window's focus is forced on or off.
 class InputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    plat::Options options;
-    options.headless = true;
-    ASSERT_TRUE(plat::Startup(options));
-    plat::SetInputFocusForTesting(1);
-    ASSERT_EQ(InitKeyboard(nullptr, Window()), S_OK);
-    ASSERT_EQ(InitMouse(nullptr, Window()), S_OK);
-    plat::RawReleaseAll();
-    plat::TakeRawWheel();
-    Frame();
-    Frame();  // tables settle: nothing held, nothing triggered
-  }
-  void TearDown() override {
-    UninitMouse();
-    UninitKeyboard();
-    plat::SetInputFocusForTesting(-1);
-    plat::Shutdown();
-  }
-  // Any non-null window will do: the devices only check that one is given.
-  static plat::HWND Window() { return reinterpret_cast<plat::HWND>(&windowStandIn); }
+  void SetUp() override { testsupport::StartHeadlessInput(); }
+  void TearDown() override { testsupport::StopHeadlessInput(); }
+  static plat::HWND Window() { return testsupport::StandInWindow(); }
   static void Frame() {
     UpdateKeyboard();
     UpdateMouse();
   }
-  static inline int windowStandIn = 0;
 };
 
 // Runs first in its process: the mouse's first reading measures from (0, 0).

@@ -1,0 +1,128 @@
+#include "particle/emitter.h"
+
+#include <cstring>
+
+#include "editor/emitter_panel.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
+#include "particle/particle.h"
+#include "view/camera.h"
+
+namespace {
+
+EMITTER g_aEmitter[EMITTER_MAX];
+EMITTER* g_pEmitter = nullptr;
+int g_nEmitterNum = 0;
+int g_nEditEmitterIndex = 0;
+
+constexpr float COLOR_STEP = 2.0f;
+constexpr float DRAG_SCALE = 0.1f;
+
+}  // namespace
+
+void InitEmitter() {
+  for (EMITTER& e : g_aEmitter) e = EMITTER{};
+  g_nEmitterNum = 0;
+  g_nEditEmitterIndex = 0;
+  AddEmitter();
+  g_pEmitter = GetEmitter();
+}
+
+void UninitEmitter() {}
+
+void AddEmitter() {
+  for (int i = 0; i < EMITTER_MAX; ++i) {
+    EMITTER& e = g_aEmitter[i];
+    if (e.inUse) continue;
+    e.center = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    e.speed = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
+    e.velocity = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
+    e.color = D3DXCOLOR(0.5f, 0.2f, 0.8f, 1.0f);
+    e.radius = 5.0f;
+    e.theta = 628;
+    e.theta_offset = 0;
+    e.phy = 628;
+    e.phy_offset = 0;
+    e.life = 100;
+    e.textureIndex = 0;
+    e.inUse = 1;
+    ++g_nEmitterNum;
+    return;
+  }
+}
+
+void UpdateEmitter() {
+  EditEmitter(g_nEditEmitterIndex);
+
+  if (GetKeyboardTrigger(DIK_SPACE)) AddEmitter();
+
+  // Every slot in use emits, the lower slots first.
+  for (int i = 0; i < EMITTER_MAX; ++i) {
+    const EMITTER& e = g_aEmitter[i];
+    if (!e.inUse) continue;
+    SetParticle(&e.center, &e.speed, &e.velocity, &e.color, e.radius, e.theta, e.theta_offset, e.phy, e.phy_offset,
+                e.life, e.textureIndex);
+  }
+}
+
+EMITTER* GetEmitter() { return g_aEmitter; }
+int GetEmitterNum() { return g_nEmitterNum; }
+
+void EditEmitter(int nIndex) {
+  if (nIndex < 0 || nIndex >= EMITTER_MAX) return;
+  // Every binding of this frame acts on the emitter selected when it began.
+  EMITTER& e = g_aEmitter[nIndex];
+
+  if (GetKeyboardPress(DIK_LSHIFT) && GetKeyboardTrigger(DIK_V)) SetCameraLookAt(e.center);
+
+  if (GetMousePress(0)) {
+    e.center.x -= static_cast<float>(GetMouseMoveX()) * DRAG_SCALE;
+    e.center.y += static_cast<float>(GetMouseMoveY()) * DRAG_SCALE;
+    SetEmitterPanelRefresh(true);
+    RefreshEmitterPanel();
+  }
+
+  if (GetKeyboardTrigger(DIK_COMMA)) {
+    if (g_nEditEmitterIndex > 0) --g_nEditEmitterIndex;
+    SetEmitterPanelRefresh(true);
+  } else if (GetKeyboardTrigger(DIK_PERIOD)) {
+    if (g_nEditEmitterIndex < EMITTER_MAX - 1) ++g_nEditEmitterIndex;
+    SetEmitterPanelRefresh(true);
+  }
+
+  struct Held {
+    int key;
+    float* value;
+    float delta;
+  };
+  const Held held[] = {
+      {DIK_UP, &e.center.z, -10.0f},       {DIK_DOWN, &e.center.z, 10.0f},
+      {DIK_W, &e.color.r, -COLOR_STEP},    {DIK_S, &e.color.r, COLOR_STEP},
+      {DIK_E, &e.color.g, -COLOR_STEP},    {DIK_D, &e.color.g, COLOR_STEP},
+      {DIK_R, &e.color.b, -COLOR_STEP},    {DIK_F, &e.color.b, COLOR_STEP},
+  };
+  for (const Held& h : held) {
+    if (!GetKeyboardPress(h.key)) continue;
+    *h.value += h.delta;
+    SetEmitterPanelRefresh(true);
+  }
+
+  if (GetKeyboardTrigger(DIK_O)) {
+    e.speed.x += 1.0f;
+    e.speed.y += 1.0f;
+    SetEmitterPanelRefresh(true);
+  }
+  if (GetKeyboardTrigger(DIK_L)) {
+    e.speed.x -= 1.0f;
+    e.speed.y -= 1.0f;
+    SetEmitterPanelRefresh(true);
+  }
+}
+
+int GetEditEmitterIndex() { return g_nEditEmitterIndex; }
+
+void SetEditEmitterIndex(int nIndex) {
+  if (nIndex < 0) nIndex = 0;
+  if (nIndex > EMITTER_MAX - 1) nIndex = EMITTER_MAX - 1;
+  g_nEditEmitterIndex = nIndex;
+}

@@ -1,0 +1,56 @@
+// The particle pool: emission, simulation, the global particle settings and
+// the vertex buffer holding one textured square per pool slot.
+#pragma once
+
+#include "platform/gfx.h"
+#include "scene/vertex_3d.h"
+
+constexpr int PARTICLE_MAX = 4096;
+
+struct PARTICLE {
+  D3DXVECTOR3 rotation;  // pitch (x), yaw (y), roll (z) in radians, used when drawing
+  D3DXVECTOR3 pos;
+  D3DXVECTOR3 speed;     // per-axis speed, units per update
+  D3DXVECTOR3 ambient;   // drift added every update
+  D3DXVECTOR3 velocity;  // per-axis speed factor applied every update
+  D3DXCOLOR color;
+  D3DXCOLOR colorStep;   // subtracted from color every update
+  float radius;
+  float theta;           // polar angle from +Y, radians
+  float phy;             // azimuth in the X-Z plane from +X toward +Z, radians
+  int life;              // updates left; 0 = free slot
+  int textureIndex;
+  D3DXVECTOR3 gravity;   // added every update, then grown by 10 %
+};
+
+// Global particle settings, applied to every particle.
+extern D3DXVECTOR3 g_vecGravity;
+extern D3DXVECTOR3 g_vecAmbient;
+extern D3DXVECTOR3 g_vecRotation;
+extern bool g_bAdd;
+extern bool g_bSub;
+extern bool g_bAutoRotation;
+extern bool g_bLighting;
+
+void SetParticleAdd(bool bAdd);
+void SetParticleSub(bool bSub);
+void SetParticleAutoRotation(bool bAutoRotation);
+void SetParticleLighting(bool bLighting);
+
+void InitParticle();
+void UninitParticle();
+void UpdateParticle();
+void SetParticle(const D3DXVECTOR3* pCenter, const D3DXVECTOR3* pSpeed, const D3DXVECTOR3* pVelocity,
+                 const D3DXCOLOR* pColor, float fRadius, int nTheta, int nThetaOffset, int nPhy, int nPhyOffset,
+                 int nLife, int nTextureIndex);
+
+// The pool, for drawing, the debug text and state dumps.
+const PARTICLE* GetParticlePool();
+int GetLiveParticleCount();
+
+HRESULT CreateParticleVertexBuffer(LPDIRECT3DDEVICE9 pDevice);
+LPDIRECT3DVERTEXBUFFER9 GetParticleVertexBuffer();
+void SetParticleVertexPosition(VERTEX_3D* pVtx, int nIdx);
+void SetParticleVertexColor(VERTEX_3D* pVtx, int nIdx);
+void SetParticleVertexTexture(VERTEX_3D* pVtx, int nIdx);
+void SetParticleVertexNormal(VERTEX_3D* pVtx, int nIdx);

@@ -1,0 +1,32 @@
+// The one viewer: eye, look-at point, up vector and vertical field of view,
+// steered every frame by the mouse and (while keyboard control is on) the
+// keys, then handed to the device as the view and projection transforms.
+// Also keeps the view's inverse rotation for quads that face the viewer.
+#pragma once
+
+#include "platform/d3d_types.h"
+#include "platform/gfx.h"
+
+// Everything the state dump shows about the camera.
+struct CameraState {
+  D3DXVECTOR3 eye;
+  D3DXVECTOR3 lookAt;
+  D3DXVECTOR3 up;
+  float fov;             // vertical field of view, degrees
+  bool keyboardControl;  // whether the camera keys are active
+  D3DXMATRIX view;
+  D3DXMATRIX projection;
+  D3DXMATRIX inverseView;  // view inverse with a zero translation row
+};
+
+void InitCamera();
+void UninitCamera();
+// Applies the controls and sets the transforms on the shell's device.
+void UpdateCamera();
+// The same on a given device; with null the matrices are computed and kept
+// but nothing is set.
+void UpdateCameraOn(GfxDevice* pDevice);
+// Looks at a new point; the eye stays where it is.
+void SetCameraLookAt(const D3DXVECTOR3& posR);
+D3DXMATRIX GetInverseViewMatrix();
+CameraState GetCameraState();
