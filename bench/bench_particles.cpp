@@ -37,4 +37,4 @@ BENCHMARK(BM_FullPoolUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+

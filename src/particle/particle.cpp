@@ -2,11 +2,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "particle/random.h"
+#include "platform/d3dx_math.h"
+#include "platform/gfxutil.h"
 #include "platform/os.h"
 #include "platform/random_seed.h"
 #include "shell/renderer.h"
+#include "view/camera.h"
 
 D3DXVECTOR3 g_vecGravity(0.0f, 0.0f, 0.0f);
 D3DXVECTOR3 g_vecAmbient(0.0f, 0.0f, 0.0f);
@@ -15,6 +20,10 @@ bool g_bAdd = true;
 bool g_bSub = false;
 bool g_bAutoRotation = false;
 bool g_bLighting = false;
+
+LPDIRECT3DTEXTURE9 g_apTexture[TEXTURE_MAX] = {};
+char* g_apTextureName[TEXTURE_MAX] = {};
+int g_nTextureCount = 0;
 
 namespace {
 
@@ -38,6 +47,41 @@ float DrawAngle(int nSpread, int nOffset, int nShift) {
   return static_cast<float>(sum) * 0.01f;
 }
 
+// The built-in textures, in the order that gives their indices.
+const char* const LOAD_TEXTURE_NAME[] = {
+    "data\\TEXTURE\\shadow000.png",  "data\\TEXTURE\\effect001.jpg", "data\\TEXTURE\\effect002.jpg",
+    "data\\TEXTURE\\effect003.jpg",  "data\\TEXTURE\\effect004.jpg", "data\\TEXTURE\\effect005.jpg",
+    "data\\TEXTURE\\effect006.jpg",  "data\\TEXTURE\\effect007.jpg", "data\\TEXTURE\\effect008.jpg",
+    "data\\TEXTURE\\effect009.jpg",  "data\\TEXTURE\\effect010.jpg", "data\\TEXTURE\\effect011.jpg",
+    "data\\TEXTURE\\effect012.jpg",  "data\\TEXTURE\\shine000.jpg",
+};
+
+const char* const TEXTURE_ERROR_TEXT = "テクスチャファイルの読み込みに失敗しました!";
+const char* const TEXTURE_ERROR_CAPTION = "TEXTURE LOAD ERROR!!";
+
+char* CopyName(const std::string& name) {
+  char* copy = new char[name.size() + 1];
+  std::memcpy(copy, name.c_str(), name.size() + 1);
+  return copy;
+}
+
+// Loads a file into the next table entry; false (with the warning shown) when it cannot.
+bool LoadIntoTable(LPDIRECT3DDEVICE9 pDevice, const char* pPath) {
+  if (FAILED(D3DXCreateTextureFromFileA(pDevice, pPath, &g_apTexture[g_nTextureCount]))) {
+    g_apTexture[g_nTextureCount] = nullptr;
+    plat::MessageBox(nullptr, TEXTURE_ERROR_TEXT, TEXTURE_ERROR_CAPTION, plat::MB_ICONWARNING);
+    return false;
+  }
+  return true;
+}
+
+// File name and extension of a path, without drive or directory; both
+// separators count, so Windows-style and local paths split alike.
+std::string BareFileName(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 }  // namespace
 
 void SetParticleAdd(bool bAdd) { g_bAdd = bAdd; }
@@ -59,14 +103,89 @@ void InitParticle() {
     p.textureIndex = 0;
   }
   g_nFirstFree = 0;
-  if (LPDIRECT3DDEVICE9 pDevice = GetDevice()) CreateParticleVertexBuffer(pDevice);
+
+  LPDIRECT3DDEVICE9 pDevice = GetDevice();
+  if (pDevice == nullptr) return;
+  CreateParticleVertexBuffer(pDevice);
+  for (const char* pName : LOAD_TEXTURE_NAME) {
+    if (!LoadIntoTable(pDevice, pName)) continue;  // the next file takes this entry
+    g_apTextureName[g_nTextureCount] = CopyName(pName);
+    ++g_nTextureCount;
+  }
 }
 
 void UninitParticle() {
+  for (int i = 0; i < g_nTextureCount; ++i) {
+    if (g_apTexture[i] != nullptr) {
+      g_apTexture[i]->Release();
+      g_apTexture[i] = nullptr;
+    }
+  }
   if (g_pVtxBuffParticle != nullptr) {
     g_pVtxBuffParticle->Release();
     g_pVtxBuffParticle = nullptr;
   }
+  for (int i = 0; i < g_nTextureCount; ++i) {
+    delete[] g_apTextureName[i];
+    g_apTextureName[i] = nullptr;
+  }
+  g_nTextureCount = 0;
+}
+
+void AddParticleTexture(const char* pPath) {
+  if (pPath == nullptr) return;
+  if (g_nTextureCount >= TEXTURE_MAX) {
+    plat::MessageBox(nullptr, "テクスチャの登録数が上限(256)に達しているため、これ以上追加できません。",
+                     TEXTURE_ERROR_CAPTION, plat::MB_ICONWARNING);
+    return;
+  }
+  if (!LoadIntoTable(GetDevice(), pPath)) return;
+  g_apTextureName[g_nTextureCount] = CopyName(BareFileName(pPath));
+  ++g_nTextureCount;
+}
+
+char** GetParticleTextureName() { return g_apTextureName; }
+
+void DrawParticle() {
+  LPDIRECT3DDEVICE9 pDevice = GetDevice();
+  // Without a vertex buffer there is nothing to draw.
+  if (pDevice == nullptr || g_pVtxBuffParticle == nullptr) return;
+
+  if (!g_bLighting) pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  if (g_bAdd) {
+    pDevice->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  }
+  if (g_bSub) {
+    pDevice->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT);
+    pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  }
+  pDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+
+  pDevice->SetStreamSource(0, g_pVtxBuffParticle, 0, sizeof(VERTEX_3D));
+  pDevice->SetFVF(FVF_VERTEX_3D);
+
+  const D3DXMATRIX mtxViewInverse = GetInverseViewMatrix();
+  D3DXMATRIX mtxRotarion, mtxTranslation, mtxWorld;
+  for (int i = 0; i < PARTICLE_MAX; ++i) {
+    const PARTICLE& p = g_aParticle[i];
+    if (p.life == 0) continue;
+    D3DXMatrixRotationYawPitchRoll(&mtxRotarion, p.rotation.y, p.rotation.x, p.rotation.z);
+    D3DXMatrixTranslation(&mtxTranslation, p.pos.x, p.pos.y, p.pos.z);
+    mtxWorld = mtxViewInverse * mtxRotarion * mtxTranslation;
+    pDevice->SetTransform(D3DTS_WORLD, &mtxWorld);
+    // An index outside the table (a loaded file can hold one) draws without a texture.
+    const bool valid = p.textureIndex >= 0 && p.textureIndex < g_nTextureCount;
+    pDevice->SetTexture(0, valid ? g_apTexture[p.textureIndex] : nullptr);
+    pDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * i, 2);
+  }
+
+  pDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+  pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  if (g_bSub) pDevice->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+  pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
 
 void SetParticle(const D3DXVECTOR3* pCenter, const D3DXVECTOR3* pSpeed, const D3DXVECTOR3* pVelocity,

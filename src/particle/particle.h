@@ -6,6 +6,7 @@
 #include "scene/vertex_3d.h"
 
 constexpr int PARTICLE_MAX = 4096;
+constexpr int TEXTURE_MAX = 256;
 
 struct PARTICLE {
   D3DXVECTOR3 rotation;  // pitch (x), yaw (y), roll (z) in radians, used when drawing
@@ -43,6 +44,16 @@ void UpdateParticle();
 void SetParticle(const D3DXVECTOR3* pCenter, const D3DXVECTOR3* pSpeed, const D3DXVECTOR3* pVelocity,
                  const D3DXCOLOR* pColor, float fRadius, int nTheta, int nThetaOffset, int nPhy, int nPhyOffset,
                  int nLife, int nTextureIndex);
+
+// The particle texture table: entry i is texture index i. Built-in textures
+// are named by their paths, added ones by their bare file names.
+extern LPDIRECT3DTEXTURE9 g_apTexture[TEXTURE_MAX];
+extern char* g_apTextureName[TEXTURE_MAX];
+extern int g_nTextureCount;
+
+void DrawParticle();
+void AddParticleTexture(const char* pPath);
+char** GetParticleTextureName();
 
 // The pool, for drawing, the debug text and state dumps.
 const PARTICLE* GetParticlePool();

@@ -68,6 +68,21 @@ GfxPrimitiveClass ClassOf(D3DPRIMITIVETYPE type) {
   }
 }
 
+// Blending whose result does not depend on the order of the draws: the
+// target only gains (or only loses) the source's share, and no depth is written.
+bool IsOrderFree(const GfxDrawState& s) {
+  if (!s.alphaBlend || s.zWrite || s.destBlend != D3DBLEND_ONE) return false;
+  if (s.blendOp != D3DBLENDOP_ADD && s.blendOp != D3DBLENDOP_REVSUBTRACT) return false;
+  return s.srcBlend != D3DBLEND_DESTCOLOR && s.srcBlend != D3DBLEND_INVDESTCOLOR &&
+         s.srcBlend != D3DBLEND_DESTALPHA && s.srcBlend != D3DBLEND_INVDESTALPHA;
+}
+
+// Adding and taking away do not commute once the target saturates, so one
+// group of reorderable draws keeps one way of blending.
+bool SameBlend(const GfxDrawState& a, const GfxDrawState& b) {
+  return a.blendOp == b.blendOp && a.srcBlend == b.srcBlend && a.destBlend == b.destBlend;
+}
+
 bool IsIdentity(const D3DXMATRIX& m) {
   static const D3DXMATRIX identity;
   return std::memcmp(&m, &identity, sizeof m) == 0;
@@ -310,7 +325,7 @@ HRESULT GfxDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DXMATRIX* p
       // Applied to vertices as they are recorded, so it never splits a batch.
       m_world = *pMatrix;
       m_worldIsIdentity = IsIdentity(m_world);
-      m_normalMatrix = NormalMatrix(m_world);
+      m_normalMatrixStale = true;
       return S_OK;
     case D3DTS_VIEW:
       if (std::memcmp(&m_view, pMatrix, sizeof m_view) != 0) { m_view = *pMatrix; MarkStateChanged(); }
@@ -425,7 +440,7 @@ HRESULT GfxDevice::SetTexture(DWORD stage, GfxTexture* pTexture) {
   if (stage != 0) return S_OK;
   if (m_texture != pTexture) {
     Bind(m_texture, pTexture);
-    MarkStateChanged();
+    m_textureChanged = true;
   }
   return S_OK;
 }
@@ -439,6 +454,7 @@ HRESULT GfxDevice::GetRenderTarget(DWORD index, GfxSurface** ppSurface) {
 
 HRESULT GfxDevice::SetRenderTarget(DWORD index, GfxSurface* pSurface) {
   if (index != 0 || !pSurface) return D3DERR_INVALIDCALL;
+  FlushRun();
   Bind(m_target, pSurface);
   GfxCommand cmd{};
   cmd.kind = GfxCommandKind::SetTarget;
@@ -453,6 +469,7 @@ HRESULT GfxDevice::SetRenderTarget(DWORD index, GfxSurface* pSurface) {
 }
 
 HRESULT GfxDevice::Clear(DWORD, const void*, DWORD flags, D3DCOLOR color, float z, DWORD) {
+  FlushRun();
   GfxCommand cmd{};
   cmd.kind = GfxCommandKind::Clear;
   cmd.clearFlags = flags;
@@ -470,11 +487,13 @@ HRESULT GfxDevice::BeginScene() {
 
 HRESULT GfxDevice::EndScene() {
   if (!m_inScene) return D3DERR_INVALIDCALL;
+  FlushRun();
   m_inScene = false;
   return S_OK;
 }
 
 HRESULT GfxDevice::Present(const void*, const void*, void*, const void*) {
+  FlushRun();
   m_stats = GfxStats{};
   m_stats.drawCalls = m_frame.drawCalls;
   for (const GfxCommand& c : m_frame.commands)
@@ -485,6 +504,7 @@ HRESULT GfxDevice::Present(const void*, const void*, void*, const void*) {
   for (GfxResource* r : m_frameRefs) r->Release();
   m_frameRefs.clear();
   m_stateChanged = true;
+  m_variants.clear();
   return S_OK;
 }
 
@@ -494,8 +514,28 @@ bool GfxDevice::ReadBackBuffer(std::vector<std::uint8_t>& rgba, UINT& width, UIN
   return m_backend && m_backend->ReadBackBuffer(rgba);
 }
 
+std::uint32_t GfxDevice::PushState(const GfxDrawState& s) {
+  if (s.texture) {
+    s.texture->AddRef();
+    m_frameRefs.push_back(s.texture);
+  }
+  m_frame.states.push_back(s);
+  return static_cast<std::uint32_t>(m_frame.states.size() - 1);
+}
+
 std::uint32_t GfxDevice::CurrentStateIndex() {
-  if (!m_stateChanged && !m_frame.states.empty()) return m_lastState;
+  if (!m_stateChanged && !m_frame.states.empty()) {
+    if (!m_textureChanged) return m_lastState;
+    m_textureChanged = false;
+    for (const TextureVariant& v : m_variants)
+      if (v.texture == m_texture) return m_lastState = v.state;
+    GfxDrawState s;
+    std::memcpy(static_cast<void*>(&s), &m_frame.states[m_lastState], sizeof s);
+    s.texture = m_texture;
+    m_lastState = PushState(s);
+    m_variants.push_back({m_texture, m_lastState});
+    return m_lastState;
+  }
   GfxDrawState s;
   std::memset(static_cast<void*>(&s), 0, sizeof s);  // padding too: states are compared byte for byte
   const DWORD* rs = m_renderStates;
@@ -546,13 +586,14 @@ std::uint32_t GfxDevice::CurrentStateIndex() {
   }
   s.texture = m_texture;
   m_stateChanged = false;
-  if (!m_frame.states.empty() && std::memcmp(&m_frame.states.back(), &s, sizeof s) == 0) return m_lastState;
-  if (s.texture) {
-    s.texture->AddRef();
-    m_frameRefs.push_back(s.texture);
+  m_textureChanged = false;
+  if (!m_frame.states.empty() && std::memcmp(&m_frame.states.back(), &s, sizeof s) == 0) {
+    m_lastState = static_cast<std::uint32_t>(m_frame.states.size() - 1);
+  } else {
+    m_lastState = PushState(s);
   }
-  m_frame.states.push_back(s);
-  m_lastState = static_cast<std::uint32_t>(m_frame.states.size() - 1);
+  m_variants.clear();
+  m_variants.push_back({m_texture, m_lastState});
   return m_lastState;
 }
 
@@ -599,6 +640,12 @@ HRESULT GfxDevice::RecordDraw(D3DPRIMITIVETYPE type, const std::uint8_t* vertice
   m_frame.vertices.resize(m_frame.vertices.size() + count);
   GfxVertex* out = m_frame.vertices.data() + base;
   const bool transform = !layout.pretransformed && !m_worldIsIdentity;
+  // Normals matter only to lit draws; unlit ones keep them as they are.
+  const bool lit = m_frame.states[state].lighting != 0 && layout.normal >= 0;
+  if (transform && lit && m_normalMatrixStale) {
+    m_normalMatrix = NormalMatrix(m_world);
+    m_normalMatrixStale = false;
+  }
   const D3DXMATRIX& w = m_world;
   const D3DXMATRIX& n = m_normalMatrix;
   for (std::size_t i = 0; i < count; ++i) {
@@ -612,11 +659,14 @@ HRESULT GfxDevice::RecordDraw(D3DPRIMITIVETYPE type, const std::uint8_t* vertice
       o.x = p[0] * w._11 + p[1] * w._21 + p[2] * w._31 + w._41;
       o.y = p[0] * w._12 + p[1] * w._22 + p[2] * w._32 + w._42;
       o.z = p[0] * w._13 + p[1] * w._23 + p[2] * w._33 + w._43;
+    } else {
+      o.x = p[0]; o.y = p[1]; o.z = p[2];
+    }
+    if (transform && lit) {
       o.nx = nv[0] * n._11 + nv[1] * n._21 + nv[2] * n._31;
       o.ny = nv[0] * n._12 + nv[1] * n._22 + nv[2] * n._32;
       o.nz = nv[0] * n._13 + nv[1] * n._23 + nv[2] * n._33;
     } else {
-      o.x = p[0]; o.y = p[1]; o.z = p[2];
       o.nx = nv[0]; o.ny = nv[1]; o.nz = nv[2];
     }
     o.color = 0xFFFFFFFFu;
@@ -628,16 +678,39 @@ HRESULT GfxDevice::RecordDraw(D3DPRIMITIVETYPE type, const std::uint8_t* vertice
     }
   }
 
-  const std::uint32_t firstIndex = static_cast<std::uint32_t>(m_frame.indices.size());
-  if (indices) {
-    AppendList(m_frame.indices, type, primitiveCount, base,
-               [&](UINT i) { return static_cast<std::uint32_t>(indexAt(i) - first); });
-  } else {
-    AppendList(m_frame.indices, type, primitiveCount, base, [](UINT i) { return static_cast<std::uint32_t>(i); });
-  }
-  const std::uint32_t added = static_cast<std::uint32_t>(m_frame.indices.size()) - firstIndex;
+  auto appendIndices = [&](std::vector<std::uint32_t>& list) {
+    if (indices) {
+      AppendList(list, type, primitiveCount, base, [&](UINT i) { return static_cast<std::uint32_t>(indexAt(i) - first); });
+    } else {
+      AppendList(list, type, primitiveCount, base, [](UINT i) { return static_cast<std::uint32_t>(i); });
+    }
+  };
   ++m_frame.drawCalls;
   const GfxPrimitiveClass cls = ClassOf(type);
+
+  const GfxDrawState& drawState = m_frame.states[state];
+  if (m_merge && IsOrderFree(drawState)) {
+    if (m_runUsed > 0 && !SameBlend(m_frame.states[m_run[0].state], drawState)) FlushRun();
+    PendingBatch* batch = nullptr;
+    for (std::size_t i = 0; i < m_runUsed && !batch; ++i)
+      if (m_run[i].state == state && m_run[i].primitive == cls) batch = &m_run[i];
+    if (!batch) {
+      if (m_runUsed == m_run.size()) m_run.emplace_back();
+      batch = &m_run[m_runUsed++];
+      batch->state = state;
+      batch->primitive = cls;
+      batch->indices.clear();
+      batch->mergedDraws = 0;
+    }
+    appendIndices(batch->indices);
+    ++batch->mergedDraws;
+    return S_OK;
+  }
+  FlushRun();
+
+  const std::uint32_t firstIndex = static_cast<std::uint32_t>(m_frame.indices.size());
+  appendIndices(m_frame.indices);
+  const std::uint32_t added = static_cast<std::uint32_t>(m_frame.indices.size()) - firstIndex;
   if (m_merge && !m_frame.commands.empty()) {
     GfxCommand& prev = m_frame.commands.back();
     if (prev.kind == GfxCommandKind::Draw && prev.state == state && prev.primitive == cls &&
@@ -656,6 +729,23 @@ HRESULT GfxDevice::RecordDraw(D3DPRIMITIVETYPE type, const std::uint8_t* vertice
   cmd.mergedDraws = 1;
   m_frame.commands.push_back(cmd);
   return S_OK;
+}
+
+void GfxDevice::FlushRun() {
+  for (std::size_t i = 0; i < m_runUsed; ++i) {
+    PendingBatch& b = m_run[i];
+    if (b.indices.empty()) continue;
+    GfxCommand cmd{};
+    cmd.kind = GfxCommandKind::Draw;
+    cmd.primitive = b.primitive;
+    cmd.state = b.state;
+    cmd.firstIndex = static_cast<std::uint32_t>(m_frame.indices.size());
+    cmd.indexCount = static_cast<std::uint32_t>(b.indices.size());
+    cmd.mergedDraws = b.mergedDraws;
+    m_frame.indices.insert(m_frame.indices.end(), b.indices.begin(), b.indices.end());
+    m_frame.commands.push_back(cmd);
+  }
+  m_runUsed = 0;
 }
 
 HRESULT GfxDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {

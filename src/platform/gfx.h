@@ -269,6 +269,7 @@ class GfxDevice {
   DWORD m_stageStates[TEXTURE_STAGE_STATE_COUNT] = {};
   D3DXMATRIX m_world, m_view, m_projection;
   D3DXMATRIX m_normalMatrix;
+  bool m_normalMatrixStale = false;  // worked out when a lit draw needs it
   bool m_worldIsIdentity = true;
   D3DLIGHT9 m_lights[8] = {};
   BOOL m_lightEnabled[8] = {};
@@ -282,11 +283,31 @@ class GfxDevice {
   bool m_inScene = false;
   bool m_merge = true;
   bool m_stateChanged = true;
+  bool m_textureChanged = false;
+  // States recorded this frame that differ from the current one only in their
+  // texture, so switching among a few textures reuses their states.
+  struct TextureVariant {
+    GfxTexture* texture;
+    std::uint32_t state;
+  };
+  std::vector<TextureVariant> m_variants;
+  std::uint32_t PushState(const GfxDrawState& s);
   std::uint32_t m_lastState = 0;
   GfxFrame m_frame;
   GfxStats m_stats;
   std::vector<GfxResource*> m_frameRefs;  // objects the recorded frame points at
-  std::vector<std::uint32_t> m_remap;     // scratch for indexed draws
+  // Draws whose blending does not depend on their order (additive or
+  // reverse-subtractive onto the target, no depth writes) are grouped by state
+  // until something that depends on order comes; then the groups are written out.
+  struct PendingBatch {
+    std::uint32_t state = 0;
+    GfxPrimitiveClass primitive = GfxPrimitiveClass::Triangles;
+    std::vector<std::uint32_t> indices;
+    std::uint32_t mergedDraws = 0;
+  };
+  std::vector<PendingBatch> m_run;
+  std::size_t m_runUsed = 0;
+  void FlushRun();
   std::function<void()> m_presentHook;
   std::function<void()> m_destroyHook;
 };

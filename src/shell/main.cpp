@@ -199,6 +199,7 @@ void Draw() {
   LPDIRECT3DDEVICE9 pDevice = GetDevice();
   pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, static_cast<D3DCOLOR>(g_clearColor), 1.0f, 0);
   if (SUCCEEDED(pDevice->BeginScene())) {
+    DrawParticle();
     pDevice->EndScene();
   }
   pDevice->Present(nullptr, nullptr, nullptr, nullptr);

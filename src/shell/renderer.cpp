@@ -13,6 +13,29 @@ LPDIRECT3D9 g_pD3D = nullptr;
 LPDIRECT3DDEVICE9 g_pD3DDevice = nullptr;
 }  // namespace
 
+void SetDefaultRenderStates(LPDIRECT3DDEVICE9 pDevice) {
+  pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  pDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+  pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  pDevice->SetRenderState(D3DRS_ALPHAREF, 128);
+  pDevice->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+
+  pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  pDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+  pDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+
+  pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  pDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  pDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  pDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+}
+
 HRESULT Init(plat::HWND hWnd, BOOL bWindow) {
   D3DDISPLAYMODE d3ddm;
   D3DPRESENT_PARAMETERS d3dpp;
@@ -49,26 +72,7 @@ HRESULT Init(plat::HWND hWnd, BOOL bWindow) {
     }
   }
 
-  g_pD3DDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-  g_pD3DDevice->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-  g_pD3DDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  g_pD3DDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  g_pD3DDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  g_pD3DDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-  g_pD3DDevice->SetRenderState(D3DRS_ALPHAREF, 128);
-  g_pD3DDevice->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-
-  g_pD3DDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-  g_pD3DDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-  g_pD3DDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
-  g_pD3DDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-
-  g_pD3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  g_pD3DDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  g_pD3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  g_pD3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  g_pD3DDevice->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-  g_pD3DDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  SetDefaultRenderStates(g_pD3DDevice);
 
   // Modules, in their fixed order.
   InitKeyboard(nullptr, hWnd);

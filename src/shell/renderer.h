@@ -6,6 +6,8 @@
 #include "platform/os.h"
 
 HRESULT Init(plat::HWND hWnd, BOOL bWindow);
+// The render, sampler and texture-stage states every module starts from.
+void SetDefaultRenderStates(LPDIRECT3DDEVICE9 pDevice);
 void Uninit();
 LPDIRECT3DDEVICE9 GetDevice();
 // Tests put a recording device of their own in place of the shell's.

@@ -195,6 +195,26 @@ void WriteParticles(plat::JsonWriter& json) {
   json.EndObject();
 }
 
+void WriteTextures(plat::JsonWriter& json) {
+  json.Key("textures");
+  json.BeginArray();
+  char** names = GetParticleTextureName();
+  for (int i = 0; i < g_nTextureCount; ++i) json.Value(names[i] ? names[i] : "");
+  json.EndArray();
+}
+
+// Draw calls of the last presented frame: as the modules made them, as
+// recorded batches, and as sent to OpenGL.
+void WriteDrawStats(plat::JsonWriter& json, LPDIRECT3DDEVICE9 device) {
+  const GfxStats& stats = device->LastFrameStats();
+  json.Key("draws");
+  json.BeginObject();
+  Field(json, "calls", stats.drawCalls);
+  Field(json, "batches", stats.batches);
+  Field(json, "backend", stats.backendDraws);
+  json.EndObject();
+}
+
 void WriteCamera(plat::JsonWriter& json) {
   const CameraState c = GetCameraState();
   json.Key("camera");
@@ -267,7 +287,11 @@ std::string BuildStateDump() {
   WriteGlobals(json);
   WriteParticles(json);
   WriteCamera(json);
-  if (LPDIRECT3DDEVICE9 device = GetDevice()) WriteDeviceStates(json, device);
+  WriteTextures(json);
+  if (LPDIRECT3DDEVICE9 device = GetDevice()) {
+    WriteDeviceStates(json, device);
+    WriteDrawStats(json, device);
+  }
   WriteInput(json);
   json.Key("messages");
   json.BeginArray();

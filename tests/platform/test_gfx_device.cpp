@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/gfx.h"
@@ -179,6 +180,82 @@ TEST(GfxDeviceStates, DefaultsAreReadable) {
   dev.GetRenderState(D3DRS_FILLMODE, &v);
   EXPECT_EQ(v, static_cast<DWORD>(D3DFILL_WIREFRAME));
   EXPECT_NE(dev.GetRenderState(static_cast<D3DRENDERSTATETYPE>(999), &v), S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// Alternating textures, as particles of several emitters come in the pool.
+class OrderFreeTest : public GfxDeviceTest {
+ protected:
+  GfxTexture* tex[2] = {};
+  void SetUp() override {
+    GfxDeviceTest::SetUp();
+    for (GfxTexture*& t : tex) ASSERT_EQ(dev->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), S_OK);
+    SetUpStates();
+  }
+  // Additive blending with no depth writes, as particles are drawn.
+  void SetUpStates() {
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  }
+  void TearDown() override {
+    dev->SetTexture(0, nullptr);
+    for (GfxTexture* t : tex) t->Release();
+    GfxDeviceTest::TearDown();
+  }
+  void Alternate(int draws) {
+    const std::vector<Vtx> quad = Quad(1);
+    for (int i = 0; i < draws; ++i) {
+      dev->SetTexture(0, tex[i % 2]);
+      dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad.data(), sizeof(Vtx));
+    }
+  }
+};
+
+TEST_F(OrderFreeTest, AdditiveDrawsGroupByTexture) {
+  Alternate(10);
+  dev->EndScene();
+  const auto draws = Draws();
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0]->mergedDraws, 5u);
+  EXPECT_EQ(dev->Recorded().states[draws[0]->state].texture, tex[0]);
+  EXPECT_EQ(dev->Recorded().states[draws[1]->state].texture, tex[1]);
+  // Within a group the draws keep their order: the third quad's vertices come after the first's.
+  EXPECT_LT(dev->Recorded().indices[draws[0]->firstIndex], dev->Recorded().indices[draws[0]->firstIndex + 6]);
+}
+
+TEST_F(OrderFreeTest, OrderIsKeptWhereBlendingDependsOnIt) {
+  struct Case {
+    const char* what;
+    std::function<void(GfxDevice*)> set;
+  };
+  for (const Case& c : {Case{"ordinary transparency", [](GfxDevice* d) { d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA); }},
+                        Case{"depth writes", [](GfxDevice* d) { d->SetRenderState(D3DRS_ZWRITEENABLE, TRUE); }},
+                        Case{"blending off", [](GfxDevice* d) { d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE); }}}) {
+    c.set(dev);
+    Alternate(6);
+    EXPECT_EQ(Draws().size(), 6u) << c.what;
+    dev->EndScene();
+    dev->Present(nullptr, nullptr, nullptr, nullptr);
+    dev->BeginScene();
+    SetUpStates();
+  }
+}
+
+TEST_F(OrderFreeTest, AddingAndSubtractingAreNotMixed) {
+  Alternate(2);
+  dev->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT);
+  Alternate(2);
+  dev->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+  Alternate(2);
+  dev->EndScene();
+  const auto draws = Draws();
+  ASSERT_EQ(draws.size(), 6u);  // add a, b | subtract a, b | add a, b
+  EXPECT_EQ(dev->Recorded().states[draws[2]->state].blendOp, static_cast<DWORD>(D3DBLENDOP_REVSUBTRACT));
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The OpenGL backend, on an offscreen context: what recorded frames look like.
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -11,6 +9,7 @@
 
 #include "platform/gfx.h"
 #include "platform/gfx_gl.h"
+#include "tests/support/gl_context.h"
 
 namespace {
 
@@ -29,25 +28,13 @@ constexpr DWORD FVF_WORLD = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 
 class GlBackendTest : public ::testing::Test {
  protected:
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
+  testsupport::OffscreenGl gl;
   GfxDevice* dev = nullptr;
 
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    window = SDL_CreateWindow("test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    context = SDL_GL_CreateContext(window);
-    ASSERT_NE(context, nullptr) << SDL_GetError();
-    std::string error;
-    std::unique_ptr<GlBackend> backend = CreateGlBackend(error);
-    ASSERT_NE(backend, nullptr) << error;
-    dev = new GfxDevice();
-    dev->AttachBackend(std::move(backend));
+    gl.Start();
+    dev = gl.device();
+    ASSERT_NE(dev, nullptr);
     dev->SetRenderState(D3DRS_LIGHTING, FALSE);
     dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -56,12 +43,7 @@ class GlBackendTest : public ::testing::Test {
     dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
   }
-  void TearDown() override {
-    if (dev) dev->Release();
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
+  void TearDown() override { gl.Stop(); }
 
   void ScreenQuad(float x0, float y0, float x1, float y1, D3DCOLOR col) {
     const ScreenVtx v[4] = {{x0, y0, 0, 1, col, 0, 0}, {x1, y0, 0, 1, col, 1, 0},
@@ -75,14 +57,10 @@ class GlBackendTest : public ::testing::Test {
     dev->BeginScene();
     draw();
     dev->EndScene();
-    dev->Present(nullptr, nullptr, nullptr, nullptr);
-    std::vector<std::uint8_t> rgba;
-    UINT w = 0, h = 0;
-    EXPECT_TRUE(dev->ReadBackBuffer(rgba, w, h));
-    return rgba;
+    return gl.PresentAndRead();
   }
   static const std::uint8_t* Px(const std::vector<std::uint8_t>& rgba, int x, int y) {
-    return &rgba[(static_cast<std::size_t>(y) * 1280 + x) * 4];
+    return testsupport::OffscreenGl::Px(rgba, x, y);
   }
 };
 
