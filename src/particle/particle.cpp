@@ -90,6 +90,7 @@ void SetParticleAutoRotation(bool bAutoRotation) { g_bAutoRotation = bAutoRotati
 void SetParticleLighting(bool bLighting) { g_bLighting = bLighting; }
 
 void InitParticle() {
+  UninitParticle();  // a second start replaces what the first one made instead of leaking it
   SeedRandom(plat::RandomSeed());
   for (PARTICLE& p : g_aParticle) {
     p = PARTICLE{};

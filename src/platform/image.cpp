@@ -314,7 +314,9 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes, st
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), std::fclose);
   if (!file) return Fail(error, "cannot open file: " + std::string(std::strerror(errno)));
   struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0) return Fail(error, "cannot open file: " + std::string(std::strerror(errno)));
+  if (fstat(fileno(file.get()), &info) != 0) {
+    return Fail(error, "cannot open file: " + std::string(std::strerror(errno)));
+  }
   if (!S_ISREG(info.st_mode)) return Fail(error, "cannot open file: not a regular file");
   if (static_cast<std::uint64_t>(info.st_size) > MAX_FILE_BYTES) return Fail(error, "file too large");
 

@@ -219,7 +219,8 @@ TEST(DdsDecode, BlockPalettes) {
   };
   // 3-bit alpha indices 0..7, twice.
   const std::vector<std::uint8_t> alphaIndices = {0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA};
-  const std::array<std::array<int, 4>, 4> redBlue = {{{0, 0, 255, 255}, {255, 0, 0, 255}, {85, 0, 170, 255}, {170, 0, 85, 255}}};
+  const std::array<std::array<int, 4>, 4> redBlue = {
+      {{0, 0, 255, 255}, {255, 0, 0, 255}, {85, 0, 170, 255}, {170, 0, 85, 255}}};
   const BlockCase cases[] = {
       {"DXT1 four colours: thirds", "DXT1", colourBlock(0xF800, 0x001F), redBlue, {}},
       {"DXT1 three colours: half and transparent black", "DXT1", colourBlock(0x0000, 0x8410),
