@@ -551,6 +551,8 @@ std::uint32_t GfxDevice::CurrentStateIndex() {
   s.alphaTest = rs[D3DRS_ALPHATESTENABLE];
   s.alphaRef = rs[D3DRS_ALPHAREF];
   s.alphaFunc = rs[D3DRS_ALPHAFUNC];
+  s.depthBias = rs[D3DRS_DEPTHBIAS];
+  s.slopeScaleDepthBias = rs[D3DRS_SLOPESCALEDEPTHBIAS];
   const FvfLayout layout = DecodeFvf(m_fvf);
   s.pretransformed = layout.pretransformed ? 1 : 0;
   s.hasDiffuse = layout.diffuse >= 0 ? 1 : 0;

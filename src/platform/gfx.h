@@ -127,6 +127,7 @@ struct GfxDrawState {
   DWORD textureFactor;
   DWORD addressU, addressV, minFilter, magFilter;
   DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+  DWORD depthBias, slopeScaleDepthBias;  // float bits
   DWORD pretransformed, hasDiffuse;
   DWORD lightEnabled;
   D3DLIGHT9 light;

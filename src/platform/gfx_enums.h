@@ -2,6 +2,8 @@
 // dumps report and stored data relies on, so they never change.
 #pragma once
 
+#include <cstring>
+
 #include "platform/d3d_types.h"
 
 enum D3DRENDERSTATETYPE : unsigned {
@@ -31,7 +33,17 @@ enum D3DRENDERSTATETYPE : unsigned {
   D3DRS_AMBIENTMATERIALSOURCE = 147,
   D3DRS_EMISSIVEMATERIALSOURCE = 148,
   D3DRS_BLENDOP = 171,
+  D3DRS_SLOPESCALEDEPTHBIAS = 175,  // float bits
+  D3DRS_DEPTHBIAS = 195,            // float bits, in depth-buffer units of 0..1
 };
+
+// Float-valued render states are passed as their bit pattern.
+inline DWORD FloatToDword(float f) {
+  DWORD d;
+  static_assert(sizeof d == sizeof f);
+  std::memcpy(&d, &f, sizeof d);
+  return d;
+}
 constexpr unsigned RENDER_STATE_COUNT = 256;
 
 enum D3DFILLMODE : DWORD { D3DFILL_POINT = 1, D3DFILL_WIREFRAME = 2, D3DFILL_SOLID = 3 };

@@ -314,6 +314,20 @@ struct GlBackend::Impl {
       glFrontFace(GL_CCW);
       glCullFace(s.cullMode == D3DCULL_CCW ? GL_BACK : GL_FRONT);
     }
+    float bias = 0.0f, slope = 0.0f;
+    std::memcpy(&bias, &s.depthBias, sizeof bias);
+    std::memcpy(&slope, &s.slopeScaleDepthBias, sizeof slope);
+    if (bias != 0.0f || slope != 0.0f) {
+      // The bias is in units of the 0..1 depth range; GL counts steps of the 24-bit buffer.
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glEnable(GL_POLYGON_OFFSET_LINE);
+      glEnable(GL_POLYGON_OFFSET_POINT);
+      glPolygonOffset(slope, bias * 16777215.0f);
+    } else {
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glDisable(GL_POLYGON_OFFSET_LINE);
+      glDisable(GL_POLYGON_OFFSET_POINT);
+    }
     if (s.alphaBlend) {
       glEnable(GL_BLEND);
       glBlendEquation(BlendEquation(s.blendOp));

@@ -9,6 +9,10 @@
 #include "input/mouse.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
+#include "scene/mesh_field.h"
+#include "scene/mesh_wall.h"
+#include "scene/shadow.h"
+#include "scene/sky_dome.h"
 #include "view/camera.h"
 #include "view/light.h"
 #include "shell/frame_clock.h"
@@ -175,6 +179,10 @@ plat::LRESULT WndProc(plat::HWND hWnd, UINT uMsg, plat::WPARAM wParam, plat::LPA
 void Update() {
   UpdateKeyboard();
   UpdateMouse();
+  UpdateShadow();
+  UpdateMeshField();
+  UpdateMeshWall();
+  UpdateSkyDome();
   UpdateEmitter();
   UpdateParticle();
   UpdateCamera();
@@ -199,6 +207,9 @@ void Draw() {
   LPDIRECT3DDEVICE9 pDevice = GetDevice();
   pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, static_cast<D3DCOLOR>(g_clearColor), 1.0f, 0);
   if (SUCCEEDED(pDevice->BeginScene())) {
+    DrawMeshField();
+    DrawSkyDome();
+    DrawShadow();
     DrawParticle();
     pDevice->EndScene();
   }

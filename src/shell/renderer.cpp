@@ -4,6 +4,10 @@
 #include "input/mouse.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
+#include "scene/mesh_field.h"
+#include "scene/mesh_wall.h"
+#include "scene/shadow.h"
+#include "scene/sky_dome.h"
 #include "view/camera.h"
 #include "view/light.h"
 #include "platform/gfx_system.h"
@@ -80,14 +84,24 @@ HRESULT Init(plat::HWND hWnd, BOOL bWindow) {
   InitCamera();
   InitLight();
   InitEmitter();
+  InitShadow();
   InitParticle();
+  InitMeshField();
+  InitMeshWall();
+  InitSkyDome();
+  RebuildMeshField(10.0f, 50);
+  RebuildMeshWall(10.0f, 50);
 
   return S_OK;
 }
 
 void Uninit() {
   // Modules, in their fixed order, before the device goes.
+  UninitShadow();
   UninitParticle();
+  UninitMeshField();
+  UninitMeshWall();
+  UninitSkyDome();
   UninitEmitter();
   UninitLight();
   UninitCamera();

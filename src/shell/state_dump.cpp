@@ -12,6 +12,9 @@
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/json_writer.h"
+#include "scene/mesh_field.h"
+#include "scene/mesh_wall.h"
+#include "scene/sky_dome.h"
 #include "view/camera.h"
 #include "shell/main.h"
 #include "shell/renderer.h"
@@ -230,6 +233,39 @@ void WriteCamera(plat::JsonWriter& json) {
   json.EndObject();
 }
 
+void WriteGrid(plat::JsonWriter& json, const char* key, const scene::GridMesh& mesh) {
+  json.Key(key);
+  json.BeginObject();
+  Vec(json, "corner", mesh.corner);
+  Field(json, "rows", mesh.rows);
+  Field(json, "columns", mesh.columns);
+  Field(json, "block_size", mesh.blockSize);
+  Field(json, "vertices", mesh.pVtxBuff ? mesh.VertexCount() : 0u);
+  Field(json, "indices", mesh.pIdxBuff ? mesh.IndexCount() : 0u);
+  Field(json, "textured", mesh.pTexture != nullptr);
+  json.EndObject();
+}
+
+void WriteScene(plat::JsonWriter& json) {
+  json.Key("scene");
+  json.BeginObject();
+  WriteGrid(json, "field", GetMeshField());
+  WriteGrid(json, "wall", GetMeshWall());
+  const SKY_DOME_PARAM dome = GetSkyDomeParam();
+  json.Key("dome");
+  json.BeginObject();
+  Vec(json, "position", dome.position);
+  Field(json, "divisions", dome.divisionCount);
+  Field(json, "divisions2", dome.divisionCount2);
+  Field(json, "radius", dome.radius);
+  Field(json, "elevation", dome.elevation);
+  Field(json, "azimuth", dome.azimuth);
+  Field(json, "vertices", GetSkyDomeVertexBuffer() ? GetSkyDomeVertexCount() : 0u);
+  Field(json, "indices", GetSkyDomeIndexBuffer() ? GetSkyDomeIndexCount() : 0u);
+  json.EndObject();
+  json.EndObject();
+}
+
 // What the keyboard and mouse tables hold this frame.
 void WriteInput(plat::JsonWriter& json) {
   json.Key("input");
@@ -288,6 +324,7 @@ std::string BuildStateDump() {
   WriteParticles(json);
   WriteCamera(json);
   WriteTextures(json);
+  WriteScene(json);
   if (LPDIRECT3DDEVICE9 device = GetDevice()) {
     WriteDeviceStates(json, device);
     WriteDrawStats(json, device);

@@ -1,0 +1,20 @@
+// An upright grid of square blocks in a plane z = const, facing -z.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx.h"
+#include "scene/grid_strip.h"
+
+void InitMeshWall();
+void UninitMeshWall();
+void UpdateMeshWall();
+void DrawMeshWall();
+HRESULT BuildMeshWall(LPDIRECT3DDEVICE9 pDevice);
+// Rebuilds return false and keep the current mesh when the size is refused
+// (no blocks, or more vertices than 16-bit indices reach).
+bool RebuildMeshWall(float fBlockSize, unsigned int nBlockCount);
+bool RebuildMeshWallAt(const D3DXVECTOR3& corner, float fBlockSize, unsigned int nBlockCount);
+bool RebuildMeshWallCounts(int nCountX, int nCountY, float fBlockSize);
+// The mesh's parameters and buffers, for state dumps and tests.
+const scene::GridMesh& GetMeshWall();
