@@ -40,6 +40,34 @@ void SetDefaultRenderStates(LPDIRECT3DDEVICE9 pDevice) {
   pDevice->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
 }
 
+void InitModules(plat::HWND hWnd) {
+  InitKeyboard(nullptr, hWnd);
+  InitMouse(nullptr, hWnd);
+  InitCamera();
+  InitLight();
+  InitEmitter();
+  InitShadow();
+  InitParticle();
+  InitMeshField();
+  InitMeshWall();
+  InitSkyDome();
+  RebuildMeshField(10.0f, 50);
+  RebuildMeshWall(10.0f, 50);
+}
+
+void UninitModules() {
+  UninitShadow();
+  UninitParticle();
+  UninitMeshField();
+  UninitMeshWall();
+  UninitSkyDome();
+  UninitEmitter();
+  UninitLight();
+  UninitCamera();
+  UninitMouse();
+  UninitKeyboard();
+}
+
 HRESULT Init(plat::HWND hWnd, BOOL bWindow) {
   D3DDISPLAYMODE d3ddm;
   D3DPRESENT_PARAMETERS d3dpp;
@@ -78,35 +106,13 @@ HRESULT Init(plat::HWND hWnd, BOOL bWindow) {
 
   SetDefaultRenderStates(g_pD3DDevice);
 
-  // Modules, in their fixed order.
-  InitKeyboard(nullptr, hWnd);
-  InitMouse(nullptr, hWnd);
-  InitCamera();
-  InitLight();
-  InitEmitter();
-  InitShadow();
-  InitParticle();
-  InitMeshField();
-  InitMeshWall();
-  InitSkyDome();
-  RebuildMeshField(10.0f, 50);
-  RebuildMeshWall(10.0f, 50);
+  InitModules(hWnd);
 
   return S_OK;
 }
 
 void Uninit() {
-  // Modules, in their fixed order, before the device goes.
-  UninitShadow();
-  UninitParticle();
-  UninitMeshField();
-  UninitMeshWall();
-  UninitSkyDome();
-  UninitEmitter();
-  UninitLight();
-  UninitCamera();
-  UninitMouse();
-  UninitKeyboard();
+  UninitModules();
 
   if (g_pD3DDevice != nullptr) {
     g_pD3DDevice->Release();

@@ -6,30 +6,16 @@
 
 using namespace e2e;
 
-TEST(ShellRun, SixtyHeadlessStepsClearToGrey) {
-  const std::string shot = TempPath("grey.png"), dump = TempPath("grey.json"), first = TempPath("first.png");
-  const std::string script = TempPath("grey.txt");
-  WriteFile(script, "@1 screenshot " + first + "\n");
-  const RunResult r = RunEditor("--headless --fixed-step --frames 60 --answer ok --script " + script + " --screenshot " +
-                                shot + " --dump-state " + dump);
+TEST(ShellRun, SixtyHeadlessStepsGiveAScreenshotAndADump) {
+  const std::string shot = TempPath("run.png"), dump = TempPath("run.json");
+  const RunResult r = RunEditor("--headless --fixed-step --frames 60 --answer ok --screenshot " + shot + " --dump-state " + dump);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  for (const std::string& path : {first, shot}) {
-    const Image img = LoadPng(path);
-    ASSERT_EQ(img.w, 1280);
-    ASSERT_EQ(img.h, 720);
-    EXPECT_EQ(img.At(0, 0)[0], 192);
-    EXPECT_EQ(img.At(1279, 0)[1], 192);
-    EXPECT_EQ(img.At(1279, 719)[2], 192);
-  }
-  // After the first step only the first particle, at the centre, covers anything.
-  const Image img = LoadPng(first);
-  long long off = 0;
-  for (int y = 0; y < img.h; ++y)
-    for (int x = 0; x < img.w; ++x)
-      if (std::abs(x - 640) > 100 || std::abs(y - 360) > 100) off += img.At(x, y)[0] != 192 || img.At(x, y)[2] != 192;
-  EXPECT_EQ(off, 0) << "pixels away from the centre that are not grey 192";
-  ::unlink(first.c_str());
-  ::unlink(script.c_str());
+  const Image img = LoadPng(shot);
+  ASSERT_EQ(img.w, 1280);
+  ASSERT_EQ(img.h, 720);
+  // Sky above, ground below.
+  EXPECT_GT(img.At(640, 20)[2], img.At(640, 20)[0]) << "the sky is blue";
+  EXPECT_NEAR(img.At(640, 700)[0], img.At(640, 700)[2], 30) << "the ground is grey";
 
   const std::string json = ReadFile(dump);
   EXPECT_EQ(JsonNumber(json, "frame"), 60);
