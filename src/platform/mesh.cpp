@@ -1,7 +1,6 @@
 #include "platform/mesh.h"
 
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -36,8 +35,9 @@ struct SubsetBuild {
 // The importer reads the file into its own right-handed frame, turning the
 // winding and the texture v around; converting back to left-handed undoes
 // all three, so positions, clockwise front faces and texture coordinates are
-// those of the file. Quads and polygons become triangle fans, and vertices
-// the importer splits per face are joined again where identical.
+// those of the file (v up to the rounding of 1 - v). Quads and polygons
+// become triangle fans, and vertices the importer splits per face are joined
+// again where identical.
 constexpr unsigned IMPORT_FLAGS = aiProcess_Triangulate | aiProcess_ConvertToLeftHanded |
                                   aiProcess_JoinIdenticalVertices | aiProcess_ValidateDataStructure;
 

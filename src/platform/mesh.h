@@ -4,6 +4,7 @@
 // D3DXMATERIAL records as the modules expect.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/d3d_types.h"
@@ -80,9 +81,13 @@ constexpr DWORD D3DXMESH_LOADED_FVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 // The file is not there (the system's "file not found" code).
 constexpr HRESULT E_FILENOTFOUND = static_cast<HRESULT>(0x80070002u);
 
-// Loads the X file pFilename ('\' read as '/') on pDevice. The positions,
-// normals, winding and texture coordinates stay in the file's left-handed
-// frame; frame transforms in the file are applied and all meshes merged.
+// Loads the X file pFilename ('\' read as '/') on pDevice. Positions,
+// normals and clockwise winding stay those of the file's left-handed frame;
+// texture u is exact and v within 3e-8 (the importer turns v over once on
+// its own, which rounds values below 0.5). Frame transforms in the file are
+// applied and all meshes merged; polygons become triangle fans; vertices
+// alike in position, normal and texture coordinate within one material are
+// shared. A file without materials gets the importer's grey default one.
 // Outputs, each optional but ppMesh: adjacency (three DWORDs per face: the
 // face across each edge, 0xFFFFFFFF for none), the materials (one
 // D3DXMATERIAL per subset; ambient is black since X files carry none) and

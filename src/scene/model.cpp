@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const XFILE_NAME = "data\\MODEL\\tank000.x";
+const char* const MODEL_FILE = "data\\MODEL\\tank000.x";
 const char* const XFILE_ERROR_FORMAT = " %s \n ERROR CODE : 0x%x";
 const char* const XFILE_ERROR_CAPTION = " XFILE LOAD ERROR!! ";
 constexpr std::size_t ERROR_TEXT_SIZE = 256;
@@ -58,8 +58,8 @@ void ReleaseModel() {
 
 void InitModel() {
   char aErrorText[ERROR_TEXT_SIZE] = {};
-  char aPath[PATH_SIZE] = {};
-  std::snprintf(aPath, sizeof aPath, "%s", XFILE_NAME);
+  char XFILE_NAME[PATH_SIZE] = {};
+  std::snprintf(XFILE_NAME, sizeof XFILE_NAME, "%s", MODEL_FILE);
 
   LPDIRECT3DDEVICE9 pDevice = GetDevice();
   g_pos = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
@@ -68,9 +68,9 @@ void InitModel() {
   ReleaseModel();  // a second start does not leak the first one's mesh
 
   const HRESULT hr =
-      D3DXLoadMeshFromXA(aPath, D3DXMESH_MANAGED, pDevice, nullptr, &g_pBuffMat, nullptr, &g_nNumMat, &g_pMesh);
+      D3DXLoadMeshFromXA(XFILE_NAME, D3DXMESH_MANAGED, pDevice, nullptr, &g_pBuffMat, nullptr, &g_nNumMat, &g_pMesh);
   if (FAILED(hr)) {
-    std::snprintf(aErrorText, sizeof aErrorText, XFILE_ERROR_FORMAT, aPath, static_cast<unsigned>(hr));
+    std::snprintf(aErrorText, sizeof aErrorText, XFILE_ERROR_FORMAT, XFILE_NAME, static_cast<unsigned>(hr));
     plat::MessageBox(nullptr, aErrorText, XFILE_ERROR_CAPTION, plat::MB_OKCANCEL);
     ReleaseModel();
     return;

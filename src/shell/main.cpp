@@ -11,6 +11,7 @@
 #include "particle/particle.h"
 #include "scene/mesh_field.h"
 #include "scene/mesh_wall.h"
+#include "scene/model.h"
 #include "scene/shadow.h"
 #include "scene/sky_dome.h"
 #include "view/camera.h"
@@ -180,6 +181,7 @@ void Update() {
   UpdateKeyboard();
   UpdateMouse();
   UpdateShadow();
+  UpdateModel();
   UpdateMeshField();
   UpdateMeshWall();
   UpdateSkyDome();

@@ -6,6 +6,7 @@
 #include "particle/particle.h"
 #include "scene/mesh_field.h"
 #include "scene/mesh_wall.h"
+#include "scene/model.h"
 #include "scene/shadow.h"
 #include "scene/sky_dome.h"
 #include "view/camera.h"
@@ -48,6 +49,7 @@ void InitModules(plat::HWND hWnd) {
   InitEmitter();
   InitShadow();
   InitParticle();
+  InitModel();
   InitMeshField();
   InitMeshWall();
   InitSkyDome();
@@ -61,6 +63,7 @@ void UninitModules() {
   UninitMeshField();
   UninitMeshWall();
   UninitSkyDome();
+  UninitModel();
   UninitEmitter();
   UninitLight();
   UninitCamera();

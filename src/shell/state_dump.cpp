@@ -14,6 +14,7 @@
 #include "platform/json_writer.h"
 #include "scene/mesh_field.h"
 #include "scene/mesh_wall.h"
+#include "scene/model.h"
 #include "scene/sky_dome.h"
 #include "view/camera.h"
 #include "shell/main.h"
@@ -262,6 +263,17 @@ void WriteScene(plat::JsonWriter& json) {
   Field(json, "azimuth", dome.azimuth);
   Field(json, "vertices", GetSkyDomeVertexBuffer() ? GetSkyDomeVertexCount() : 0u);
   Field(json, "indices", GetSkyDomeIndexBuffer() ? GetSkyDomeIndexCount() : 0u);
+  json.EndObject();
+  const ModelState model = GetModelState();
+  json.Key("model");
+  json.BeginObject();
+  Vec(json, "position", model.position);
+  Vec(json, "rotation", model.rotation);
+  Vec(json, "scale", model.scale);
+  Field(json, "scale_factor", model.scaleFactor);
+  Field(json, "control", model.control);
+  Field(json, "materials", model.materialCount);
+  Matrix(json, "world", model.world);
   json.EndObject();
   json.EndObject();
 }
