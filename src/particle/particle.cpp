@@ -116,16 +116,8 @@ void InitParticle() {
 }
 
 void UninitParticle() {
-  for (int i = 0; i < g_nTextureCount; ++i) {
-    if (g_apTexture[i] != nullptr) {
-      g_apTexture[i]->Release();
-      g_apTexture[i] = nullptr;
-    }
-  }
-  if (g_pVtxBuffParticle != nullptr) {
-    g_pVtxBuffParticle->Release();
-    g_pVtxBuffParticle = nullptr;
-  }
+  for (int i = 0; i < g_nTextureCount; ++i) SafeRelease(g_apTexture[i]);
+  SafeRelease(g_pVtxBuffParticle);
   for (int i = 0; i < g_nTextureCount; ++i) {
     delete[] g_apTextureName[i];
     g_apTextureName[i] = nullptr;

@@ -322,6 +322,15 @@ class GfxBackend {
   virtual void DestroyTexture(GfxTexture& texture) = 0;
 };
 
+// Releases an owned object, if there is one, and empties the reference.
+template <class T>
+void SafeRelease(T*& p) {
+  if (p != nullptr) {
+    p->Release();
+    p = nullptr;
+  }
+}
+
 // The names the modules are written against.
 using IDirect3DDevice9 = GfxDevice;
 using IDirect3DTexture9 = GfxTexture;

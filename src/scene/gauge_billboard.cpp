@@ -3,6 +3,7 @@
 #include "platform/d3dx_math.h"
 #include "platform/gfxutil.h"
 #include "platform/os.h"
+#include "scene/grid_strip.h"
 #include "scene/vertex_3d.h"
 #include "shell/renderer.h"
 #include "view/camera.h"
@@ -11,7 +12,6 @@ namespace {
 
 const char* const TEXTURE_FILE = "data\\TEXTURE\\field.jpg";
 const char* const TEXTURE_ERROR_TEXT = "FINSIHERGAZEテクスチャファイルの読み込みに失敗しました!";
-const char* const TEXTURE_ERROR_CAPTION = "TEXTURE LOAD ERROR!!";
 constexpr D3DCOLOR WHITE = 0xFFFFFFFF;
 constexpr int NUM_VERTEX = 4;
 constexpr UINT NUM_PRIMITIVE = 2;
@@ -35,20 +35,11 @@ void FillQuad(Quad& quad, float left, float right, float bottom, float top, cons
 }
 
 void LoadQuadTexture(Quad& quad) {
-  if (quad.pTexture) quad.pTexture->Release();  // a second start replaces the first one's texture
-  quad.pTexture = nullptr;
-  if (FAILED(D3DXCreateTextureFromFileA(GetDevice(), TEXTURE_FILE, &quad.pTexture))) {
-    quad.pTexture = nullptr;
-    plat::MessageBox(nullptr, TEXTURE_ERROR_TEXT, TEXTURE_ERROR_CAPTION, plat::MB_ICONWARNING);
-  }
+  SafeRelease(quad.pTexture);  // a second start replaces the first one's texture
+  scene::LoadSceneTexture(quad.pTexture, TEXTURE_FILE, TEXTURE_ERROR_TEXT);
 }
 
-void ReleaseQuad(Quad& quad) {
-  if (quad.pTexture) {
-    quad.pTexture->Release();
-    quad.pTexture = nullptr;
-  }
-}
+void ReleaseQuad(Quad& quad) { SafeRelease(quad.pTexture); }
 
 void DrawQuadStrip(LPDIRECT3DDEVICE9 pDevice, const Quad& quad) {
   pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, NUM_PRIMITIVE, quad.aVtx, sizeof(VERTEX_3D));

@@ -96,21 +96,12 @@ D3DXVECTOR3 CountsCorner(int countA, int countB, float size) {
 }
 
 void ReleaseGridBuffers(GridMesh& mesh) {
-  if (mesh.pVtxBuff != nullptr) {
-    mesh.pVtxBuff->Release();
-    mesh.pVtxBuff = nullptr;
-  }
-  if (mesh.pIdxBuff != nullptr) {
-    mesh.pIdxBuff->Release();
-    mesh.pIdxBuff = nullptr;
-  }
+  SafeRelease(mesh.pVtxBuff);
+  SafeRelease(mesh.pIdxBuff);
 }
 
 void ReleaseGridMesh(GridMesh& mesh) {
-  if (mesh.pTexture != nullptr) {
-    mesh.pTexture->Release();
-    mesh.pTexture = nullptr;
-  }
+  SafeRelease(mesh.pTexture);
   ReleaseGridBuffers(mesh);
 }
 
@@ -126,9 +117,9 @@ void DrawGridMesh(const GridMesh& mesh) {
   pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 0, mesh.VertexCount(), 0, mesh.IndexCount() - 2);
 }
 
-void LoadGridTexture(GridMesh& mesh, const char* path, const char* text) {
-  if (FAILED(D3DXCreateTextureFromFileA(GetDevice(), path, &mesh.pTexture))) {
-    mesh.pTexture = nullptr;
+void LoadSceneTexture(LPDIRECT3DTEXTURE9& texture, const char* path, const char* text) {
+  if (FAILED(D3DXCreateTextureFromFileA(GetDevice(), path, &texture))) {
+    texture = nullptr;
     plat::MessageBox(nullptr, text, TEXTURE_ERROR_CAPTION, plat::MB_ICONWARNING);
   }
 }

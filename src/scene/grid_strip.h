@@ -65,8 +65,9 @@ void ReleaseGridBuffers(GridMesh& mesh);
 void ReleaseGridMesh(GridMesh& mesh);  // texture, then vertex buffer, then index buffer
 // Identity world, one indexed strip; no render state changes. Nothing without both buffers.
 void DrawGridMesh(const GridMesh& mesh);
-// Loads the mesh's texture, showing `text` when it cannot.
-void LoadGridTexture(GridMesh& mesh, const char* path, const char* text);
+// Loads a scene texture on the shell's device, showing `text` (with the
+// common caption) when it cannot; the reference stays empty then.
+void LoadSceneTexture(LPDIRECT3DTEXTURE9& texture, const char* path, const char* text);
 
 // The messages every mesh shares.
 extern const char* const BUFFER_ERROR_TEXT;

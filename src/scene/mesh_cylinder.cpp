@@ -22,7 +22,7 @@ void InitMeshCylinder() {
   g_cylinder.blockSize = 10.0f;
   g_cylinder.corner = D3DXVECTOR3(15.0f, 30.0f, 0.0f);
   BuildMeshCylinder(GetDevice());
-  scene::LoadGridTexture(g_cylinder, "data\\TEXTURE\\field.jpg", "Cylinderテクスチャファイルの読み込みに失敗しました!");
+  scene::LoadSceneTexture(g_cylinder.pTexture, "data\\TEXTURE\\field.jpg", "Cylinderテクスチャファイルの読み込みに失敗しました!");
 }
 
 void UninitMeshCylinder() { scene::ReleaseGridMesh(g_cylinder); }

@@ -21,7 +21,7 @@ void InitMeshField() {
   g_field.columns = 3;
   g_field.blockSize = 10.0f;
   g_field.corner = D3DXVECTOR3(-15.0f, 0.0f, 15.0f);
-  scene::LoadGridTexture(g_field, "data\\TEXTURE\\wall000.jpg", "FIELDテクスチャファイルの読み込みに失敗しました!");
+  scene::LoadSceneTexture(g_field.pTexture, "data\\TEXTURE\\wall000.jpg", "FIELDテクスチャファイルの読み込みに失敗しました!");
 }
 
 void UninitMeshField() { scene::ReleaseGridMesh(g_field); }

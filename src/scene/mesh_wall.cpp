@@ -22,7 +22,7 @@ void InitMeshWall() {
   g_wall.blockSize = 10.0f;
   g_wall.corner = D3DXVECTOR3(-15.0f, 30.0f, 0.0f);
   BuildMeshWall(GetDevice());
-  scene::LoadGridTexture(g_wall, "data\\TEXTURE\\field.jpg", "Wallテクスチャファイルの読み込みに失敗しました!");
+  scene::LoadSceneTexture(g_wall.pTexture, "data\\TEXTURE\\field.jpg", "Wallテクスチャファイルの読み込みに失敗しました!");
 }
 
 void UninitMeshWall() { scene::ReleaseGridMesh(g_wall); }

@@ -38,19 +38,10 @@ bool g_bControl = true;
 D3DXMATRIX g_mtxWorld;
 
 void ReleaseModel() {
-  for (LPDIRECT3DTEXTURE9& texture : g_pTextures) {
-    if (texture) texture->Release();
-    texture = nullptr;
-  }
+  for (LPDIRECT3DTEXTURE9& texture : g_pTextures) SafeRelease(texture);
   g_pTextures.clear();
-  if (g_pBuffMat) {
-    g_pBuffMat->Release();
-    g_pBuffMat = nullptr;
-  }
-  if (g_pMesh) {
-    g_pMesh->Release();
-    g_pMesh = nullptr;
-  }
+  SafeRelease(g_pBuffMat);
+  SafeRelease(g_pMesh);
   g_nNumMat = 0;
 }
 

@@ -25,26 +25,13 @@ LPDIRECT3DINDEXBUFFER9 g_pIdxBuff = nullptr;
 
 void InitShadow() {
   BuildShadow(GetDevice());
-  if (FAILED(D3DXCreateTextureFromFileA(GetDevice(), "data\\TEXTURE\\shadow000.jpg", &g_pTexture))) {
-    g_pTexture = nullptr;
-    plat::MessageBox(nullptr, "Shadowテクスチャファイルの読み込みに失敗しました!", scene::TEXTURE_ERROR_CAPTION,
-                     plat::MB_ICONWARNING);
-  }
+  scene::LoadSceneTexture(g_pTexture, "data\\TEXTURE\\shadow000.jpg", "Shadowテクスチャファイルの読み込みに失敗しました!");
 }
 
 void UninitShadow() {
-  if (g_pTexture != nullptr) {
-    g_pTexture->Release();
-    g_pTexture = nullptr;
-  }
-  if (g_pVtxBuff != nullptr) {
-    g_pVtxBuff->Release();
-    g_pVtxBuff = nullptr;
-  }
-  if (g_pIdxBuff != nullptr) {
-    g_pIdxBuff->Release();
-    g_pIdxBuff = nullptr;
-  }
+  SafeRelease(g_pTexture);
+  SafeRelease(g_pVtxBuff);
+  SafeRelease(g_pIdxBuff);
 }
 
 void UpdateShadow() {}

@@ -31,14 +31,8 @@ D3DXVECTOR3 SpherePoint(double elevation, double azimuth, double radius) {
 }
 
 void ReleaseBuffers() {
-  if (g_pVtxBuff != nullptr) {
-    g_pVtxBuff->Release();
-    g_pVtxBuff = nullptr;
-  }
-  if (g_pIdxBuff != nullptr) {
-    g_pIdxBuff->Release();
-    g_pIdxBuff = nullptr;
-  }
+  SafeRelease(g_pVtxBuff);
+  SafeRelease(g_pIdxBuff);
 }
 
 bool IsValid(float fRadius, long long nDivision) {
@@ -64,18 +58,11 @@ void InitSkyDome() {
   g_param.radius = 200.0f;
   g_param.position = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
   BuildSkyDome(GetDevice());
-  if (FAILED(D3DXCreateTextureFromFileA(GetDevice(), "data\\TEXTURE\\sky000.jpeg", &g_pTexture))) {
-    g_pTexture = nullptr;
-    plat::MessageBox(nullptr, "Domeテクスチャファイルの読み込みに失敗しました!", scene::TEXTURE_ERROR_CAPTION,
-                     plat::MB_ICONWARNING);
-  }
+  scene::LoadSceneTexture(g_pTexture, "data\\TEXTURE\\sky000.jpeg", "Domeテクスチャファイルの読み込みに失敗しました!");
 }
 
 void UninitSkyDome() {
-  if (g_pTexture != nullptr) {
-    g_pTexture->Release();
-    g_pTexture = nullptr;
-  }
+  SafeRelease(g_pTexture);
   ReleaseBuffers();
 }
 
