@@ -2,8 +2,7 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
 #include "tests/e2e/run_editor.h"
 
@@ -55,27 +54,36 @@ TEST(InputRun, ScriptedKeysAndMouseReachTheTables) {
 TEST(InputRun, RealXEventsReachTheTables) {
   if (!std::getenv("DISPLAY") || std::system("command -v xdotool >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "needs an X display and xdotool";
-  const std::string dump = TempPath("x11.json"), script = TempPath("x11.txt");
-  // The run lasts long enough for xdotool; the dump at the end shows the tables.
-  WriteFile(script, "@600 dump " + dump + "\n");
+  const std::string dump = TempPath("x11.json"), script = TempPath("x11.txt"), ready = TempPath("x11-ready.json");
+  ::unlink(ready.c_str());
+  // The editor says it is stepping by writing a dump at frame 30; the driver
+  // then holds keys long enough to span several frames even on a slow machine,
+  // and ends the run with Escape (answered yes).
+  WriteFile(script, "@30 dump " + ready + "\n");
   const std::string driver =
       "sh -c 'W=$(xdotool search --sync --name \"^Glimmerloom ver1.01$\" | head -1); "
-      "sleep 1; xdotool windowfocus --sync $W; sleep 0.3; "
-      "xdotool keydown Control_L; sleep 0.2; xdotool keydown w; sleep 0.2; xdotool keyup w; sleep 0.2; "
-      "xdotool keyup Control_L; sleep 0.2; xdotool keydown a; "
-      "xdotool mousemove --window $W 300 224; sleep 0.2; xdotool mousedown 3; sleep 0.2; "
-      "xdotool click 4; xdotool click 4' &";
+      "n=0; while [ ! -f " + ready + " ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done; "
+      "xdotool windowfocus --sync $W; sleep 0.5; "
+      "xdotool keydown Control_L; sleep 0.5; xdotool keydown w; sleep 0.5; xdotool keyup w; sleep 0.3; "
+      "xdotool keyup Control_L; sleep 0.3; xdotool keydown a; "
+      "xdotool mousemove --window $W 300 224; sleep 0.5; xdotool mousedown 3; sleep 0.5; "
+      "xdotool click 4; sleep 0.3; xdotool click 4; sleep 0.5; xdotool key Escape' &";
   ASSERT_EQ(std::system(driver.c_str()), 0);
-  const RunResult r = RunEditor("--frames 600 --answer ok --script " + script, "SDL_VIDEODRIVER=x11");
+  const RunResult r = RunEditor("--frames 6000 --answer yes --script " + script + " --dump-state " + dump,
+                                "SDL_VIDEODRIVER=x11");
   std::system("xdotool keyup a mouseup 3 >/dev/null 2>&1");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const std::string json = ReadFile(dump);
-  EXPECT_EQ(JsonNumber(json, "D3DRS_FILLMODE"), 2) << json;           // Ctrl+W from the keyboard
-  EXPECT_NE(json.find("\"DIK_A\""), std::string::npos) << json;       // a key still held
-  EXPECT_NE(json.find("\"buttons_pressed\": [\n        1\n      ]"), std::string::npos) << json;  // right button
-  EXPECT_EQ(JsonNumber(json, "x"), 300);
-  EXPECT_EQ(JsonNumber(json, "y"), 224 - 24);  // below the menu bar
-  EXPECT_EQ(JsonNumber(json, "wheel_total"), 6);  // two notches
+  const nlohmann::json d = ReadDump(dump);
+  ASSERT_FALSE(d.is_discarded()) << r.err;
+  EXPECT_EQ(d["render_states"]["D3DRS_FILLMODE"], 2) << "Ctrl+W from the keyboard";
+  const auto& keys = d["input"]["keys_pressed"];
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "DIK_A"), keys.end()) << keys;  // a key still held
+  const auto& mouse = d["input"]["mouse"];
+  EXPECT_EQ(mouse["buttons_pressed"], nlohmann::json::parse("[1]"));  // the right button
+  EXPECT_EQ(mouse["x"], 300);
+  EXPECT_EQ(mouse["y"], 224 - 24);     // below the menu bar
+  EXPECT_EQ(mouse["wheel_total"], 6);  // two notches
   ::unlink(dump.c_str());
   ::unlink(script.c_str());
+  ::unlink(ready.c_str());
 }
