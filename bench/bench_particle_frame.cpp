@@ -106,6 +106,6 @@ void BM_ParticleFrameOpenGl(benchmark::State& state) {
   if (window) SDL_DestroyWindow(window);
   SDL_Quit();
 }
-BENCHMARK(BM_ParticleFrameOpenGl)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ParticleFrameOpenGl)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
