@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "input/keyboard.h"
+#include "editor/dome_panel.h"
+#include "editor/emitter_file.h"
 #include "editor/emitter_panel.h"
+#include "editor/menu.h"
+#include "editor/particle_panel.h"
 #include "input/mouse.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
@@ -171,6 +175,12 @@ plat::LRESULT WndProc(plat::HWND hWnd, UINT uMsg, plat::WPARAM wParam, plat::LPA
     case plat::WM_KEYDOWN:
       if (wParam == plat::VK_ESCAPE && QuitQuestion() == plat::IDYES) plat::DestroyWindow(hWnd);
       break;
+    case plat::WM_COMMAND:
+      OnMenuCommand(hWnd, wParam);
+      break;
+    case plat::WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<plat::HDROP>(wParam));
+      break;
     default:
       break;
   }
@@ -203,6 +213,8 @@ void Update() {
   }
 
   RefreshEmitterPanel();
+  RefreshParticlePanel();
+  RefreshDomePanel();
 }
 
 void Draw() {
