@@ -1,5 +1,7 @@
 #include "input/mouse.h"
 
+#include <climits>
+
 #include "input/key_tables.h"
 #include "input/keyboard.h"
 
@@ -19,6 +21,14 @@ BYTE g_aButtonRepeat[NUM_BUTTON_MAX];
 std::int32_t g_aButtonRepeatCnt[NUM_BUTTON_MAX];
 float g_fWheelTotal = 0.0f;
 D3DXVECTOR2 g_move;
+
+// Float to int for every value: NaN is 0, beyond the int range is its end.
+int ToInt(float f) {
+  if (!(f == f)) return 0;
+  if (f >= 2147483648.0f) return INT_MAX;
+  if (f <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(f);
+}
 
 HRESULT Warn(plat::HWND hWnd, const char* text) {
   plat::MessageBox(hWnd, text, WARNING_CAPTION, plat::MB_ICONWARNING);
@@ -75,8 +85,9 @@ void UpdateMouse() {
 
   plat::GetCursorPos(&pos);
   plat::ScreenToClient(g_hWnd, &pos);
-  g_move.x = static_cast<float>(g_mouseState.lX - pos.x);
-  g_move.y = static_cast<float>(g_mouseState.lY - pos.y);
+  // Differences in 64 bits: two far-apart positions overflow an int.
+  g_move.x = static_cast<float>(static_cast<long long>(g_mouseState.lX) - pos.x);
+  g_move.y = static_cast<float>(static_cast<long long>(g_mouseState.lY) - pos.y);
   g_mouseState.lX = pos.x;
   g_mouseState.lY = pos.y;
 }
@@ -88,7 +99,7 @@ bool GetMouseRelease(int nButton) { return Bit7(g_aButtonRelease, nButton); }
 int GetMouseX() { return g_mouseState.lX; }
 int GetMouseY() { return g_mouseState.lY; }
 int GetMouseWheel() { return g_mouseState.lZ; }
-int GetMouseMoveX() { return static_cast<int>(g_move.x); }
-int GetMouseMoveY() { return static_cast<int>(g_move.y); }
-int GetMouseWheelTotal() { return static_cast<int>(g_fWheelTotal); }
+int GetMouseMoveX() { return ToInt(g_move.x); }
+int GetMouseMoveY() { return ToInt(g_move.y); }
+int GetMouseWheelTotal() { return ToInt(g_fWheelTotal); }
 plat::DIMOUSESTATE2 GetMouseState() { return g_mouseState; }

@@ -2,6 +2,10 @@
 
 #include "platform/keycodes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -12,6 +16,10 @@
 
 namespace plat {
 namespace {
+
+// Scripted coordinates and wheel deltas fit the 16 bits window messages carry.
+constexpr long long COORD_MIN = -32768, COORD_MAX = 32767;
+constexpr long long WHEEL_MIN = -32768, WHEEL_MAX = 32767;
 
 enum class NumberStatus { Ok, NotNumber, OutOfRange };
 
@@ -231,7 +239,8 @@ class LineParser {
       if (what == "move") {
         ev.verb = ScriptVerb::MouseMove;
         if (args.size() < 3) return Fail("\"mouse move\" needs x and y");
-        return Int(args[1], "x", ev.a) && Int(args[2], "y", ev.b) && NoMore(args, 3);
+        return Int(args[1], "x", ev.a, COORD_MIN, COORD_MAX) && Int(args[2], "y", ev.b, COORD_MIN, COORD_MAX) &&
+               NoMore(args, 3);
       }
       if (what == "down" || what == "up") {
         ev.verb = what == "down" ? ScriptVerb::MouseDown : ScriptVerb::MouseUp;
@@ -243,7 +252,7 @@ class LineParser {
     if (verb == "wheel") {
       ev.verb = ScriptVerb::Wheel;
       if (args.empty()) return Fail("\"wheel\" needs a delta");
-      return Int(args[0], "wheel delta", ev.a) && NoMore(args, 1);
+      return Int(args[0], "wheel delta", ev.a, WHEEL_MIN, WHEEL_MAX) && NoMore(args, 1);
     }
     if (verb == "menu") {
       ev.verb = ScriptVerb::Menu;
@@ -270,14 +279,16 @@ class LineParser {
     return false;
   }
 
-  bool Int(std::string_view tok, const char* what, int& out) {
+  bool Int(std::string_view tok, const char* what, int& out, long long low = INT_MIN, long long high = INT_MAX) {
     long long v = 0;
     const NumberStatus st = ParseInteger(tok, v);
     if (st == NumberStatus::NotNumber) {
       return Fail(std::string(what) + " " + Quote(tok) + " is not a whole number");
     }
-    if (st == NumberStatus::OutOfRange || v < INT_MIN || v > INT_MAX) {
-      return Fail(std::string(what) + " " + Quote(tok) + " is out of range");
+    if (st == NumberStatus::OutOfRange || v < low || v > high) {
+      if (low == INT_MIN && high == INT_MAX) return Fail(std::string(what) + " " + Quote(tok) + " is out of range");
+      return Fail(std::string(what) + " " + Quote(tok) + " is out of range " + std::to_string(low) + ".." +
+                  std::to_string(high));
     }
     out = static_cast<int>(v);
     return true;
@@ -439,25 +450,68 @@ ScriptResult ParseScript(std::string_view text) {
 
 ScriptResult LoadScript(const std::string& path) {
   ScriptResult result;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
+  // Opened without waiting, so a pipe with no writer cannot stall the start;
+  // only a regular file of bounded size is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     result.error = "cannot open script \"" + path + "\": " + std::strerror(errno);
+    return result;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    result.error = "script \"" + path + "\" is not a regular file";
+    return result;
+  }
+  if (st.st_size > static_cast<off_t>(SCRIPT_MAX_BYTES)) {
+    ::close(fd);
+    result.error = "script \"" + path + "\" is larger than 16 MiB";
     return result;
   }
   std::string text;
   char buf[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  const bool readFailed = std::ferror(f) != 0;
-  const int readErrno = errno;
-  std::fclose(f);
+  bool readFailed = false, tooLarge = false;
+  int readErrno = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      readFailed = true;
+      readErrno = errno;
+      break;
+    }
+    if (n == 0) break;
+    // The file may grow while it is read.
+    if (text.size() + static_cast<std::size_t>(n) > SCRIPT_MAX_BYTES) {
+      tooLarge = true;
+      break;
+    }
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   if (readFailed) {
     result.error = "cannot read script \"" + path + "\": " + std::strerror(readErrno);
+    return result;
+  }
+  if (tooLarge) {
+    result.error = "script \"" + path + "\" is larger than 16 MiB";
     return result;
   }
   result = ParseScript(text);
   if (!result.ok) result.error = path + ": " + result.error;
   return result;
+}
+
+std::string CheckScriptOutputs(const std::vector<ScriptEvent>& events, long long frames) {
+  if (frames <= 0) return {};
+  for (const ScriptEvent& ev : events) {
+    if ((ev.verb == ScriptVerb::Screenshot || ev.verb == ScriptVerb::Dump) && ev.frame > frames) {
+      return "script line " + std::to_string(ev.line) + ": " +
+             (ev.verb == ScriptVerb::Screenshot ? "screenshot" : "dump") + " at frame " + std::to_string(ev.frame) +
+             " comes after the last frame (--frames " + std::to_string(frames) + "), so it would never be written";
+    }
+  }
+  return {};
 }
 
 }  // namespace plat

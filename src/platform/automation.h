@@ -65,7 +65,15 @@ struct ScriptResult {
 // by frame, so events of one frame keep their order in the file.
 ScriptResult ParseScript(std::string_view text);
 
-// Reads and parses a script file. Errors are prefixed with the path.
+// Scripts larger than this are refused before they are read.
+constexpr std::size_t SCRIPT_MAX_BYTES = 16u << 20;
+
+// Reads and parses a script file: a regular file of at most 16 MiB. Errors
+// are prefixed with the path.
 ScriptResult LoadScript(const std::string& path);
+
+// With a frame limit, a screenshot or dump scheduled after the last frame
+// would never be written: the error naming the first such line, else empty.
+std::string CheckScriptOutputs(const std::vector<ScriptEvent>& events, long long frames);
 
 }  // namespace plat

@@ -1,5 +1,7 @@
 #include "platform/input_device.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace plat {
@@ -16,7 +18,11 @@ void RawKeyEvent(int keyCode, bool down) {
 void RawMouseButton(int button, bool down) {
   if (button >= 0 && button < RAW_BUTTON_COUNT) g_buttons[button] = down ? 0x80 : 0x00;
 }
-void RawMouseWheel(int rawDelta) { g_wheel += rawDelta; }
+// Wheel movement piles up between samples; the sum stops at the int range.
+void RawMouseWheel(int rawDelta) {
+  const long long sum = static_cast<long long>(g_wheel) + rawDelta;
+  g_wheel = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
 void RawCursor(int x, int y) {
   g_cursorX = x;
   g_cursorY = y;

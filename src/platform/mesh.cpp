@@ -9,120 +9,37 @@
 #include <string>
 #include <unordered_map>
 
-#include <assimp/DefaultLogger.hpp>
-#include <assimp/Importer.hpp>
-#include <assimp/material.h>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
+#include "platform/model_import.h"
 
 namespace {
 
-struct MeshVertex {
-  float x, y, z;
-  float nx, ny, nz;
-  float u, v;
-};
-static_assert(sizeof(MeshVertex) == 32);
+using MeshVertex = plat::ImportedVertex;
 
 constexpr DWORD NO_NEIGHBOUR = 0xFFFFFFFFu;
 
-// Geometry of one material while the file's meshes are gathered.
-struct SubsetBuild {
-  std::vector<MeshVertex> vertices;
-  std::vector<std::uint32_t> indices;  // into this subset's vertices
-};
-
-// The importer reads the file into its own right-handed frame, turning the
-// winding and the texture v around; converting back to left-handed undoes
-// all three, so positions, clockwise front faces and texture coordinates are
-// those of the file (v up to the rounding of 1 - v). Quads and polygons
-// become triangle fans, and vertices the importer splits per face are joined
-// again where identical.
-constexpr unsigned IMPORT_FLAGS = aiProcess_Triangulate | aiProcess_ConvertToLeftHanded |
-                                  aiProcess_JoinIdenticalVertices | aiProcess_ValidateDataStructure;
-
-// Adds the triangles of `mesh`, placed by `transform`, to its material's subset.
-void GatherMesh(const aiMesh& mesh, const aiMatrix4x4& transform, std::vector<SubsetBuild>& subsets) {
-  if (mesh.mMaterialIndex >= subsets.size() || !mesh.HasPositions()) return;
-  SubsetBuild& subset = subsets[mesh.mMaterialIndex];
-  const bool place = !transform.IsIdentity();
-  // Normals follow the inverse transpose; a flattening transform keeps its own 3x3.
-  aiMatrix3x3 normalMatrix(transform);
-  if (normalMatrix.Determinant() != 0) normalMatrix.Inverse().Transpose();
-
-  const std::uint32_t base = static_cast<std::uint32_t>(subset.vertices.size());
-  subset.vertices.reserve(subset.vertices.size() + mesh.mNumVertices);
-  for (unsigned i = 0; i < mesh.mNumVertices; ++i) {
-    aiVector3D p = mesh.mVertices[i];
-    aiVector3D n = mesh.HasNormals() ? mesh.mNormals[i] : aiVector3D(0, 0, 0);
-    if (place) {
-      p = transform * p;
-      if (n.SquareLength() > 0) n = (normalMatrix * n).Normalize();
-    }
-    MeshVertex v{};
-    v.x = p.x; v.y = p.y; v.z = p.z;
-    v.nx = n.x; v.ny = n.y; v.nz = n.z;
-    if (mesh.HasTextureCoords(0)) {
-      v.u = mesh.mTextureCoords[0][i].x;
-      v.v = mesh.mTextureCoords[0][i].y;
-    }
-    subset.vertices.push_back(v);
-  }
-  for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-    const aiFace& face = mesh.mFaces[f];
-    if (face.mNumIndices != 3) continue;  // points and lines have no place in a triangle list
-    for (unsigned k = 0; k < 3; ++k) subset.indices.push_back(base + face.mIndices[k]);
-  }
-}
-
-void GatherNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parent, std::vector<SubsetBuild>& subsets) {
-  const aiMatrix4x4 transform = parent * node.mTransformation;
-  for (unsigned i = 0; i < node.mNumMeshes; ++i) {
-    if (node.mMeshes[i] < scene.mNumMeshes) GatherMesh(*scene.mMeshes[node.mMeshes[i]], transform, subsets);
-  }
-  for (unsigned c = 0; c < node.mNumChildren; ++c) GatherNode(scene, *node.mChildren[c], transform, subsets);
-}
-
-D3DCOLORVALUE ColorOf(const aiMaterial& material, const char* key, unsigned type, unsigned index) {
-  aiColor4D c(0, 0, 0, 1);
-  if (material.Get(key, type, index, c) != AI_SUCCESS) c = aiColor4D(0, 0, 0, 1);
-  return {c.r, c.g, c.b, c.a};
-}
-
 // The D3DXMATERIAL array followed by the texture names it points at.
-GfxBuffer* MakeMaterialBuffer(const aiScene& scene) {
-  const unsigned count = scene.mNumMaterials;
-  std::vector<D3DXMATERIAL> records(count);
-  std::vector<std::string> names(count);
-  std::vector<bool> named(count, false);
+GfxBuffer* MakeMaterialBuffer(const std::vector<plat::ImportedMaterial>& materials) {
+  const std::size_t count = materials.size();
   std::size_t size = sizeof(D3DXMATERIAL) * count;
-  for (unsigned i = 0; i < count; ++i) {
-    const aiMaterial& m = *scene.mMaterials[i];
-    D3DMATERIAL9& d = records[i].MatD3D;
-    d.Diffuse = ColorOf(m, AI_MATKEY_COLOR_DIFFUSE);
-    d.Specular = ColorOf(m, AI_MATKEY_COLOR_SPECULAR);
-    d.Emissive = ColorOf(m, AI_MATKEY_COLOR_EMISSIVE);
-    d.Ambient = {0, 0, 0, 1};  // the file has no ambient colour
-    float power = 0;
-    if (m.Get(AI_MATKEY_SHININESS, power) == AI_SUCCESS) d.Power = power;
-    aiString texture;
-    if (m.GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS && texture.length > 0) {
-      names[i] = texture.C_Str();
-      named[i] = true;
-      size += names[i].size() + 1;
-    }
-  }
+  for (const plat::ImportedMaterial& m : materials)
+    if (m.hasTexture) size += m.texture.size() + 1;
   GfxBuffer* buffer = new GfxBuffer(static_cast<DWORD>(size));
   auto* bytes = static_cast<std::uint8_t*>(buffer->GetBufferPointer());
   auto* out = reinterpret_cast<D3DXMATERIAL*>(bytes);
   char* text = reinterpret_cast<char*>(bytes + sizeof(D3DXMATERIAL) * count);
-  for (unsigned i = 0; i < count; ++i) {
-    out[i] = records[i];
+  for (std::size_t i = 0; i < count; ++i) {
+    const plat::ImportedMaterial& m = materials[i];
+    D3DMATERIAL9& d = out[i].MatD3D;
+    d.Diffuse = {m.diffuse[0], m.diffuse[1], m.diffuse[2], m.diffuse[3]};
+    d.Specular = {m.specular[0], m.specular[1], m.specular[2], m.specular[3]};
+    d.Emissive = {m.emissive[0], m.emissive[1], m.emissive[2], m.emissive[3]};
+    d.Ambient = {0, 0, 0, 1};  // the file has no ambient colour
+    d.Power = m.power;
     out[i].pTextureFilename = nullptr;
-    if (named[i]) {
-      std::memcpy(text, names[i].c_str(), names[i].size() + 1);
+    if (m.hasTexture) {
+      std::memcpy(text, m.texture.c_str(), m.texture.size() + 1);
       out[i].pTextureFilename = text;
-      text += names[i].size() + 1;
+      text += m.texture.size() + 1;
     }
   }
   return buffer;
@@ -162,28 +79,6 @@ GfxBuffer* MakeAdjacencyBuffer(const std::vector<MeshVertex>& vertices, const st
     }
   }
   return buffer;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<char>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// Runs the importer on an X file held in memory; null when it is not one.
-const aiScene* ImportX(Assimp::Importer& importer, const std::vector<char>& bytes) {
-  // Only X files: every one starts "xof ", whatever its encoding.
-  if (bytes.size() < 16 || std::memcmp(bytes.data(), "xof ", 4) != 0) return nullptr;
-  // The importer's messages would go to the console; keep it silent.
-  if (!Assimp::DefaultLogger::isNullLogger()) Assimp::DefaultLogger::kill();
-  try {
-    const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), IMPORT_FLAGS, "x");
-    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) return nullptr;
-    return scene;
-  } catch (...) {
-    return nullptr;
-  }
 }
 
 }  // namespace
@@ -248,33 +143,26 @@ HRESULT D3DXLoadMeshFromXA(const char* pFilename, DWORD options, LPDIRECT3DDEVIC
   const std::string path = FilePathFromName(pFilename);
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return ec ? E_FAIL : E_FILENOTFOUND;
-  std::vector<char> bytes;
-  if (!std::filesystem::is_regular_file(path, ec) || !ReadWholeFile(path, bytes)) return E_FAIL;
+  if (!std::filesystem::is_regular_file(path, ec)) return E_FAIL;
 
-  Assimp::Importer importer;
-  const aiScene* scene = ImportX(importer, bytes);
-  if (!scene || scene->mNumMaterials == 0) return D3DXERR_INVALIDDATA;
+  // The file is parsed in a child process; what comes back is checked.
+  plat::ImportedMesh imported;
+  const std::int32_t result = plat::ImportXFileIsolated(path, imported);
+  if (result != 0) return static_cast<HRESULT>(result);
 
-  std::vector<SubsetBuild> builds(scene->mNumMaterials);
-  GatherNode(*scene, *scene->mRootNode, aiMatrix4x4(), builds);
-
-  // Lay the subsets out one after another in material order.
-  std::vector<GfxMesh::Subset> subsets(builds.size());
-  std::vector<MeshVertex> vertices;
-  std::vector<std::uint32_t> indices;
-  for (std::size_t i = 0; i < builds.size(); ++i) {
+  std::vector<GfxMesh::Subset> subsets(imported.subsets.size());
+  DWORD firstVertex = 0, firstIndex = 0;
+  for (std::size_t i = 0; i < subsets.size(); ++i) {
     GfxMesh::Subset& s = subsets[i];
-    s.firstVertex = static_cast<DWORD>(vertices.size());
-    s.vertexCount = static_cast<DWORD>(builds[i].vertices.size());
-    s.firstIndex = static_cast<DWORD>(indices.size());
-    s.faceCount = static_cast<DWORD>(builds[i].indices.size() / 3);
-    for (std::uint32_t index : builds[i].indices) indices.push_back(s.firstVertex + index);
-    vertices.insert(vertices.end(), builds[i].vertices.begin(), builds[i].vertices.end());
+    s.firstVertex = firstVertex;
+    s.vertexCount = imported.subsets[i].vertexCount;
+    s.firstIndex = firstIndex;
+    s.faceCount = imported.subsets[i].faceCount;
+    firstVertex += s.vertexCount;
+    firstIndex += s.faceCount * 3;
   }
-  if (indices.empty() || vertices.size() > 0xFFFFFFFFu / sizeof(MeshVertex) ||
-      indices.size() > 0xFFFFFFFFu / sizeof(std::uint32_t)) {
-    return D3DXERR_INVALIDDATA;
-  }
+  const std::vector<MeshVertex>& vertices = imported.vertices;
+  const std::vector<std::uint32_t>& indices = imported.indices;
 
   const bool wide = (options & D3DXMESH_32BIT) != 0 || vertices.size() > 0x10000;
   const UINT vertexBytes = static_cast<UINT>(vertices.size() * sizeof(MeshVertex));
@@ -305,8 +193,8 @@ HRESULT D3DXLoadMeshFromXA(const char* pFilename, DWORD options, LPDIRECT3DDEVIC
   }
 
   if (ppAdjacency) *ppAdjacency = MakeAdjacencyBuffer(vertices, indices);
-  if (ppMaterials) *ppMaterials = MakeMaterialBuffer(*scene);
-  if (pNumMaterials) *pNumMaterials = scene->mNumMaterials;
+  if (ppMaterials) *ppMaterials = MakeMaterialBuffer(imported.materials);
+  if (pNumMaterials) *pNumMaterials = static_cast<DWORD>(imported.materials.size());
   *ppMesh = new GfxMesh(pDevice, vb, ib, std::move(subsets));
   return S_OK;
 }

@@ -92,10 +92,15 @@ constexpr HRESULT E_FILENOTFOUND = static_cast<HRESULT>(0x80070002u);
 // face across each edge, 0xFFFFFFFF for none), the materials (one
 // D3DXMATERIAL per subset; ambient is black since X files carry none) and
 // their count. Effect instances are not produced: *ppEffectInstances is null.
+// The file is parsed by the importer process (platform/model_import.h), so a
+// malformed file cannot take the editor down.
 // Failures: E_FILENOTFOUND when the file is missing, E_FAIL when it cannot be
-// read, D3DXERR_INVALIDDATA when it is not an X file with triangles,
-// D3DERR_INVALIDCALL for bad arguments; every output is then null or zero.
-// Prints nothing.
+// read, D3DXERR_INVALIDDATA when it is not an X file with triangles (also:
+// counts the file cannot hold, positions that are not finite numbers),
+// E_OUTOFMEMORY when the importer ran out of its memory, the importer's own
+// codes when it crashed, ran out of time, answered garbage or could not be
+// started (0x80040201 to 0x80040204), D3DERR_INVALIDCALL for bad arguments;
+// every output is then null or zero. Prints nothing.
 HRESULT D3DXLoadMeshFromXA(const char* pFilename, DWORD options, LPDIRECT3DDEVICE9 pDevice, GfxBuffer** ppAdjacency,
                            GfxBuffer** ppMaterials, GfxBuffer** ppEffectInstances, DWORD* pNumMaterials,
                            GfxMesh** ppMesh);

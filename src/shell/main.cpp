@@ -247,6 +247,10 @@ int RunApplication(int argc, const char* const* argv) {
       std::fprintf(stderr, "glimmerloom: %s\n", script.error.c_str());
       return 2;
     }
+    if (const std::string late = plat::CheckScriptOutputs(script.events, options.frames); !late.empty()) {
+      std::fprintf(stderr, "glimmerloom: %s: %s\n", options.scriptPath.c_str(), late.c_str());
+      return 2;
+    }
     g_auto.events = std::move(script.events);
   }
   if (!plat::Startup(options)) return 1;

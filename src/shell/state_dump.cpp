@@ -366,20 +366,37 @@ std::string BuildStateDump() {
   return json.str();
 }
 
-bool WriteStateDump(const std::string& path, std::string& error) {
-  const std::string text = BuildStateDump();
+namespace {
+
+// Writes `bytes` to `path`, checking the open, every write and the close (a
+// full disk often shows only there), and says which file failed and why.
+bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size, std::string& error) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const bool written = std::fwrite(bytes, 1, size, f) == size && std::fflush(f) == 0;
+  const int writeErrno = errno;
   const bool closed = std::fclose(f) == 0;
-  if (!ok || !closed) {
-    error = "cannot write " + path;
+  if (!written || !closed) {
+    error = "cannot write " + path + ": " + std::strerror(!written ? writeErrno : errno);
     return false;
   }
   return true;
+}
+
+void AppendPng(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+bool WriteStateDump(const std::string& path, std::string& error) {
+  const std::string text = BuildStateDump();
+  return WriteWholeFile(path, text.data(), text.size(), error);
 }
 
 bool WriteScreenshot(const std::string& path, std::string& error) {
@@ -397,9 +414,12 @@ bool WriteScreenshot(const std::string& path, std::string& error) {
     rgb[i * 3 + 1] = rgba[i * 4 + 1];
     rgb[i * 3 + 2] = rgba[i * 4 + 2];
   }
-  if (!stbi_write_png(path.c_str(), static_cast<int>(w), static_cast<int>(h), 3, rgb.data(), static_cast<int>(w * 3))) {
-    error = "cannot write " + path;
+  // Encoded in memory, so the file write itself is checked.
+  std::vector<std::uint8_t> png;
+  if (!stbi_write_png_to_func(AppendPng, &png, static_cast<int>(w), static_cast<int>(h), 3, rgb.data(),
+                              static_cast<int>(w * 3))) {
+    error = "cannot encode the screenshot for " + path;
     return false;
   }
-  return true;
+  return WriteWholeFile(path, png.data(), png.size(), error);
 }
