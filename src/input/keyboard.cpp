@@ -1,5 +1,7 @@
 #include "input/keyboard.h"
 
+#include <cstring>
+
 #include "input/key_tables.h"
 
 namespace {
@@ -71,7 +73,14 @@ void UpdateKeyboard() {
   // Without a device the tables stay as they are.
   if (g_pDevKeyboard == nullptr) return;
   if (FAILED(g_pDevKeyboard->GetDeviceState(sizeof aKeyState, aKeyState))) {
+    // While the editor does not have the keyboard nothing counts as held, so
+    // nothing keeps acting; a key still down on return is a fresh press.
     g_pDevKeyboard->Acquire();
+    std::memset(g_aKeyState, 0, sizeof g_aKeyState);
+    std::memset(g_aKeyStateTrigger, 0, sizeof g_aKeyStateTrigger);
+    std::memset(g_aKeyStateRelease, 0, sizeof g_aKeyStateRelease);
+    std::memset(g_aKeyStateRepeat, 0, sizeof g_aKeyStateRepeat);
+    std::memset(g_aKeyStateRepeatCnt, 0, sizeof g_aKeyStateRepeatCnt);
     return;
   }
   input::UpdateKeyTables(aKeyState, g_aKeyState, g_aKeyStateTrigger, g_aKeyStateRelease, g_aKeyStateRepeat,

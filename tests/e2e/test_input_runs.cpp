@@ -87,3 +87,60 @@ TEST(InputRun, RealXEventsReachTheTables) {
   ::unlink(script.c_str());
   ::unlink(ready.c_str());
 }
+
+namespace {
+
+// Dumps of one scripted run, by frame: `frames` lists where to dump.
+std::vector<nlohmann::json> DumpsOf(const std::string& scriptText, const std::vector<int>& frames, int lastFrame) {
+  std::string text = scriptText;
+  for (int f : frames) text += "@" + std::to_string(f) + " dump " + TempPath("focus-" + std::to_string(f) + ".json") + "\n";
+  const std::string script = TempPath("focus.txt");
+  WriteFile(script, text);
+  const RunResult r = RunEditor("--headless --fixed-step --seed 3 --answer ok --frames " + std::to_string(lastFrame) +
+                                " --script " + script);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::vector<nlohmann::json> dumps;
+  for (int f : frames) {
+    const std::string path = TempPath("focus-" + std::to_string(f) + ".json");
+    dumps.push_back(ReadDump(path));
+    ::unlink(path.c_str());
+  }
+  ::unlink(script.c_str());
+  return dumps;
+}
+
+bool Has(const nlohmann::json& list, const std::string& name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+}  // namespace
+
+// Right orbits the camera. Held through a focus switch, it stops acting while
+// the window is in the background and acts again, as a fresh press, on return.
+TEST(InputRun, HeldKeyStopsActingWhileTheWindowIsAway) {
+  const auto d = DumpsOf("@2 key down RIGHT\n@6 focus lost\n@7 key down SPACE\n@8 key up SPACE\n@11 focus gained\n",
+                         {4, 5, 6, 10, 11, 12, 13}, 13);
+  auto eye = [&](int i) { return d[i]["camera"]["eye"]; };
+  EXPECT_NE(eye(0), eye(1)) << "still orbiting while the window has the input";
+  EXPECT_EQ(eye(1), eye(2)) << "the orbit stops on the first update without the input";
+  EXPECT_EQ(eye(2), eye(3));
+  EXPECT_EQ(eye(3), eye(4)) << "the update that takes the device back reads nothing yet";
+  EXPECT_TRUE(d[2]["input"]["keys_pressed"].empty()) << d[2]["input"];
+  EXPECT_EQ(d[2]["input"]["mouse"]["move_x"], 0);
+  EXPECT_EQ(d[3]["emitters"]["count"], 1) << "Space tapped while away does nothing";
+  EXPECT_TRUE(Has(d[5]["input"]["keys_triggered"], "DIK_RIGHT")) << "the held key is a fresh press on return";
+  EXPECT_NE(eye(4), eye(5));
+  EXPECT_FALSE(Has(d[6]["input"]["keys_triggered"], "DIK_RIGHT")) << "and triggers once";
+  EXPECT_NE(eye(5), eye(6));
+}
+
+// A right-button drag cut off by a focus switch turns the camera no further.
+TEST(InputRun, DragInterruptedByFocusLossStopsOrbiting) {
+  const auto d = DumpsOf("@2 mouse move 600 300\n@3 mouse down right\n@4 mouse move 640 300\n@5 mouse move 680 300\n"
+                         "@6 focus lost\n@7 mouse move 800 300\n@8 mouse move 900 300\n",
+                         {5, 6, 8}, 8);
+  EXPECT_EQ(d[1]["input"]["mouse"]["move_x"], 0);
+  EXPECT_EQ(d[1]["camera"]["eye"], d[2]["camera"]["eye"]);
+  EXPECT_EQ(d[2]["input"]["mouse"]["x"], 680) << "the cursor keeps its last position";
+  EXPECT_TRUE(d[2]["input"]["mouse"]["buttons_pressed"].empty());
+}
