@@ -16,6 +16,7 @@ BYTE g_aKeyStateTrigger[NUM_KEY_MAX];
 BYTE g_aKeyStateRelease[NUM_KEY_MAX];
 BYTE g_aKeyStateRepeat[NUM_KEY_MAX];
 std::int32_t g_aKeyStateRepeatCnt[NUM_KEY_MAX];
+bool g_bLost = false;  // the latest read failed
 
 HRESULT Warn(plat::HWND hWnd, const char* text) {
   plat::MessageBox(hWnd, text, WARNING_CAPTION, plat::MB_ICONWARNING);
@@ -76,6 +77,7 @@ void UpdateKeyboard() {
     // While the editor does not have the keyboard nothing counts as held, so
     // nothing keeps acting; a key still down on return is a fresh press.
     g_pDevKeyboard->Acquire();
+    g_bLost = true;
     std::memset(g_aKeyState, 0, sizeof g_aKeyState);
     std::memset(g_aKeyStateTrigger, 0, sizeof g_aKeyStateTrigger);
     std::memset(g_aKeyStateRelease, 0, sizeof g_aKeyStateRelease);
@@ -83,6 +85,7 @@ void UpdateKeyboard() {
     std::memset(g_aKeyStateRepeatCnt, 0, sizeof g_aKeyStateRepeatCnt);
     return;
   }
+  g_bLost = false;
   input::UpdateKeyTables(aKeyState, g_aKeyState, g_aKeyStateTrigger, g_aKeyStateRelease, g_aKeyStateRepeat,
                          g_aKeyStateRepeatCnt, NUM_KEY_MAX);
 }
@@ -91,3 +94,4 @@ bool GetKeyboardPress(int nKey) { return Bit7(g_aKeyState, nKey); }
 bool GetKeyboardTrigger(int nKey) { return Bit7(g_aKeyStateTrigger, nKey); }
 bool GetKeyboardRepeat(int nKey) { return Bit7(g_aKeyStateRepeat, nKey); }
 bool GetKeyboardRelease(int nKey) { return Bit7(g_aKeyStateRelease, nKey); }
+bool GetKeyboardLost() { return g_bLost; }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/input_device.h"
+#include "platform/x11_pointer.h"
 #include "platform/keycodes.h"
 #include "resources/icon.h"
 
@@ -562,6 +563,9 @@ bool PointerOverInterface() { return g.imgui && ImGui::GetIO().WantCaptureMouse;
 
 bool SystemCursorPos(int& x, int& y) {
   if (g.options.headless || !g.started || g.cursorScripted) return false;
+  // On X the server is asked directly: the window system's cached global
+  // position misses pointer warps (as automation tools make them).
+  if (g.main && QueryX11Pointer(g.main->sdl, x, y)) return true;
   SDL_GetGlobalMouseState(&x, &y);
   return true;
 }

@@ -144,3 +144,49 @@ TEST(InputRun, DragInterruptedByFocusLossStopsOrbiting) {
   EXPECT_EQ(d[2]["input"]["mouse"]["x"], 680) << "the cursor keeps its last position";
   EXPECT_TRUE(d[2]["input"]["mouse"]["buttons_pressed"].empty());
 }
+
+// The same in a real window: a second window takes the focus while Right and
+// the right button are held, and they are let go there. While the editor is
+// away its tables hold nothing and the camera stays where it was; the cursor
+// follows the pointer outside the window.
+TEST(InputRun, RealFocusSwitchLeavesTheSceneStill) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
+                  "command -v openbox >/dev/null 2>&1 && command -v xmessage >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs xvfb-run, xdotool, openbox and xmessage";
+  const std::string work = TempPath("xfocus");
+  std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str());
+  std::string script = "@30 dump " + work + "/ready.json\n";
+  constexpr int EVERY = 3, LAST = 3000;
+  for (int f = 33; f <= LAST; f += EVERY) script += "@" + std::to_string(f) + " dump " + work + "/" + std::to_string(f) + ".json\n";
+  WriteFile(work + "/script.txt", script);
+  const int status = std::system(("'" GLIMMERLOOM_SOURCE_DIR "/tests/e2e/x_focus_switch.sh' '" GLIMMERLOOM_BINARY
+                                  "' '" + work + "' >'" + work + "/log.txt' 2>&1").c_str());
+  ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << ReadFile(work + "/log.txt");
+
+  std::vector<nlohmann::json> dumps;
+  for (int f = 33; f <= LAST; f += EVERY) {
+    nlohmann::json d = ReadDump(work + "/" + std::to_string(f) + ".json");
+    if (d.is_discarded()) break;
+    dumps.push_back(std::move(d));
+  }
+  ASSERT_GT(dumps.size(), 10u) << ReadFile(work + "/log.txt");
+  bool outside = false, orbited = false, away = false, still = false;
+  for (std::size_t i = 1; i < dumps.size(); ++i) {
+    const nlohmann::json& in = dumps[i]["input"];
+    outside = outside || in["mouse"]["x"] > 1280 || in["mouse"]["y"] > 720;
+    const bool moved = dumps[i]["camera"]["eye"] != dumps[i - 1]["camera"]["eye"];
+    orbited = orbited || (moved && !in["lost"]);
+    if (!in["lost"]) continue;
+    away = true;
+    if (!dumps[i - 1]["input"]["lost"]) continue;  // the frames between the two dumps still had the input
+    EXPECT_TRUE(in["keys_pressed"].empty()) << "dump " << i << ": " << in;
+    EXPECT_TRUE(in["mouse"]["buttons_pressed"].empty()) << "dump " << i;
+    EXPECT_EQ(in["mouse"]["move_x"], 0);
+    EXPECT_FALSE(moved) << "the camera turned while the editor was in the background (dump " << i << ")";
+    still = true;
+  }
+  EXPECT_TRUE(outside) << "the cursor position follows the pointer outside the window";
+  EXPECT_TRUE(orbited) << "held keys acted while the editor had the focus";
+  EXPECT_TRUE(away && still) << "no two dumps were taken while the other window had the focus";
+  std::system(("rm -rf '" + work + "'").c_str());
+}
