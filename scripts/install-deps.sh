@@ -10,6 +10,8 @@ PACKAGES=(
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   fonts-ipafont-gothic
   xvfb xauth xdotool imagemagick openbox x11-utils
+  # the fuzzers (libFuzzer) and readable sanitizer stack traces
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

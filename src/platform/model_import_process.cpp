@@ -117,7 +117,9 @@ std::int32_t ImportXFileIsolated(const std::string& path, ImportedMesh& mesh) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+#ifndef GLIMMERLOOM_SANITIZED
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+#endif  // sanitized builds let the importer's reports through
   posix_spawn_file_actions_adddup2(&actions, writeEnd, ANSWER_FD);
   // Nothing else of the editor's (window system, GL driver) reaches the child.
   posix_spawn_file_actions_addclosefrom_np(&actions, ANSWER_FD + 1);
