@@ -41,3 +41,18 @@ void BM_ModelImportIsolated(benchmark::State& state) {
 BENCHMARK(BM_ModelImportIsolated)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// For scale: the same start, pipe and wait around a program that does nothing.
+void BM_ProcessStartOnly(benchmark::State& state) {
+  plat::SetModelImporterPathForTesting("/bin/true");
+  for (auto _ : state) {
+    plat::ImportedMesh mesh;
+    benchmark::DoNotOptimize(plat::ImportXFileIsolated(MODEL, mesh));
+  }
+  plat::SetModelImporterPathForTesting("");
+}
+BENCHMARK(BM_ProcessStartOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
