@@ -4,16 +4,17 @@
 // result must be a load failure with a code, or a mesh that passed the
 // editor's checks.
 //
-// At start it proves the isolation once: a file known to crash the
+// At start it proves the isolation once: files known to crash or abort the
 // third-party importer, given to it with the checks before import turned
-// off, must come back as E_IMPORT_CRASHED (or another failure), not take
-// this process down.
+// off, come back as load failures (E_IMPORT_CRASHED), not taking this
+// process down; with the checks on they are refused before the parser runs.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/model_import.h"
@@ -39,16 +40,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_path = std::string(tmp ? tmp : "/tmp") + "/glimmerloom-fuzz-import-" + std::to_string(::getpid()) + ".x";
   plat::SetModelImportLimitsForTesting(512, 3000);
 
-  static const char CRASHER[] = "xof 0303txt 0032Mesh{3;nan;inf;inf,9;0;0;0;0;0;1;3;0,1,2;MeshMaterialList{1;1;0;}}";
-  WriteInput(reinterpret_cast<const std::uint8_t*>(CRASHER), sizeof CRASHER - 1);
-  plat::SetModelImportChecksForTesting(false);
-  plat::ImportedMesh mesh;
-  const std::int32_t unchecked = plat::ImportXFileIsolated(g_path, mesh);
-  plat::SetModelImportChecksForTesting(true);
-  const std::int32_t checked = plat::ImportXFileIsolated(g_path, mesh);
-  std::fprintf(stderr, "fuzz_model_import: crashing file without checks -> 0x%08x, with checks -> 0x%08x\n",
-               static_cast<unsigned>(unchecked), static_cast<unsigned>(checked));
-  if (unchecked == 0 || checked != plat::E_IMPORT_INVALIDDATA) std::abort();
+  static const char* const CRASHERS[] = {
+      "xof 0303txt 0032\nMesh{3;nan;inf;inf,9;0;0;0;0;0;1;3;0,1,2;MeshMaterialList{1;1;0;}}",
+      "xof 0303txt 0032\nMesh{3;0;0;0;0;0;0,.0;1;0;2;0,1;2,}",
+  };
+  for (const char* crasher : CRASHERS) {
+    WriteInput(reinterpret_cast<const std::uint8_t*>(crasher), std::strlen(crasher));
+    plat::SetModelImportChecksForTesting(false);
+    plat::ImportedMesh mesh;
+    const std::int32_t unchecked = plat::ImportXFileIsolated(g_path, mesh);
+    plat::SetModelImportChecksForTesting(true);
+    const std::int32_t checked = plat::ImportXFileIsolated(g_path, mesh);
+    std::fprintf(stderr, "fuzz_model_import: reproducer without checks -> 0x%08x%s, with checks -> 0x%08x\n",
+                 static_cast<unsigned>(unchecked), unchecked == plat::E_IMPORT_CRASHED ? " (importer crashed)" : "",
+                 static_cast<unsigned>(checked));
+    if (unchecked == 0 || checked != plat::E_IMPORT_INVALIDDATA) std::abort();
+  }
   return 0;
 }
 

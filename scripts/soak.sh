@@ -64,13 +64,13 @@ wait "$pid" || { echo "soak: the editor failed to stop cleanly"; cat editor.err;
 
 fail=0
 growth=$(awk -v b="$base" -v p="$peak" 'BEGIN { printf "%.2f", (p - b) * 100 / b }')
-steps=$(grep -o '"steps":[0-9]*' final.json | grep -o '[0-9]*$')
-live=$(grep -o '"live":[0-9]*' final.json | head -1 | grep -o '[0-9]*$')
+steps=$(grep -o '"steps": *[0-9]*' final.json | grep -o '[0-9]*$')
+live=$(grep -o '"live": *[0-9]*' final.json | head -1 | grep -o '[0-9]*$')
 echo "soak: ${steps} frames, ${live} live particles at the end"
 echo "soak: rss after warm-up ${base} KiB, peak ${peak} KiB, last ${last} KiB: growth ${growth} %"
 if awk -v g="$growth" 'BEGIN { exit !(g > 5) }'; then echo "soak: FAIL memory grew by more than 5 %"; fail=1; fi
 # The pool is full once every emitter got the long life from the dropped file.
-longlived=$(tr -d '\n' < final.json | sed 's/"globals".*//' | grep -o '"life":1000[,}]' | wc -l)
+longlived=$(tr -d '\n' < final.json | sed 's/"globals".*//' | grep -o '"life": *1000[,}]' | wc -l)
 if [ "$longlived" -lt 32 ]; then
   echo "soak: WARNING only $longlived of 32 emitters took the dropped emitter file (this editor does not load"
   echo "      dropped emitter files yet), so the pool held ${live} of 4096 particles"
