@@ -185,7 +185,9 @@ void Pump() {
         break;
       }
       case SDL_MOUSEWHEEL:
-        if (!PointerOverInterface()) RawMouseWheel(e.wheel.y * 120);
+        // A wheel event carries a 16-bit delta, as the window message does.
+        if (!PointerOverInterface())
+          RawMouseWheel(static_cast<int>(std::clamp(e.wheel.y * 120LL, -32768LL, 32767LL)));
         break;
       case SDL_DROPBEGIN:
         g.pendingDrop = std::make_unique<DropFiles>();
