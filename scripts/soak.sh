@@ -64,13 +64,13 @@ wait "$pid" || { echo "soak: the editor failed to stop cleanly"; cat editor.err;
 
 fail=0
 growth=$(awk -v b="$base" -v p="$peak" 'BEGIN { printf "%.2f", (p - b) * 100 / b }')
-steps=$(grep -o '"steps": *[0-9]*' final.json | grep -o '[0-9]*$')
-live=$(grep -o '"live": *[0-9]*' final.json | head -1 | grep -o '[0-9]*$')
+steps=$(grep -o '"steps": *[0-9]*' final.json | grep -o '[0-9]*$' || echo 0)
+live=$(grep -o '"live": *[0-9]*' final.json | head -1 | grep -o '[0-9]*$' || echo 0)
 echo "soak: ${steps} frames, ${live} live particles at the end"
 echo "soak: rss after warm-up ${base} KiB, peak ${peak} KiB, last ${last} KiB: growth ${growth} %"
 if awk -v g="$growth" 'BEGIN { exit !(g > 5) }'; then echo "soak: FAIL memory grew by more than 5 %"; fail=1; fi
 # The pool is full once every emitter got the long life from the dropped file.
-longlived=$(tr -d '\n' < final.json | sed 's/"globals".*//' | grep -o '"life": *1000[,}]' | wc -l)
+longlived=$( (tr -d '\n' < final.json | sed 's/"globals".*//' | grep -o '"life": *1000[,}]' || true) | wc -l)
 if [ "$longlived" -lt 32 ]; then
   echo "soak: WARNING only $longlived of 32 emitters took the dropped emitter file (this editor does not load"
   echo "      dropped emitter files yet), so the pool held ${live} of 4096 particles"
@@ -89,5 +89,5 @@ check soak.json $((4 << 20))
 check final.json $((4 << 20))
 check soak.png $((1280 * 720 * 3 + 65536))
 check data/log.txt $(( ${steps:-0} * 4096 + 65536 ))
-if grep -q "ERROR\|error" editor.err; then echo "soak: messages from the editor:"; head -20 editor.err; fi
+if grep -q "ERROR\|error" editor.err 2>/dev/null; then echo "soak: messages from the editor:"; head -20 editor.err; fi
 exit $fail
