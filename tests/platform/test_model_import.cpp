@@ -90,7 +90,6 @@ TEST_F(ImportTest, ImporterCrashOrAbortOnTheReproducersIsALoadFailure) {
 
 TEST_F(ImportTest, MisbehavingImporterEndsAsALoadFailure) {
   plat::SetModelImporterPathForTesting(GLIMMERLOOM_FAKE_IMPORTER);
-  plat::SetModelImportLimitsForTesting(0, 400);
   struct Case {
     const char* how;
     std::int32_t expected;
@@ -104,6 +103,8 @@ TEST_F(ImportTest, MisbehavingImporterEndsAsALoadFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
+    // Only the hanging one waits for the deadline: keep it short there.
+    plat::SetModelImportLimitsForTesting(0, c.expected == plat::E_IMPORT_TIMEOUT ? 400 : 0);
     EXPECT_EQ(Import(Write("order.x", c.how)), c.expected);
   }
   plat::SetModelImporterPathForTesting((m_dir / "no-such-importer").string());
