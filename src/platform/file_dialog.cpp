@@ -166,9 +166,12 @@ struct Dialog {
     if (!ImGui::BeginPopupModal(id.c_str(), nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings))
       return done;
 
-    const float labelWidth = 150.0f;
-    const float buttonWidth = 110.0f;
     const ImGuiStyle& style = ImGui::GetStyle();
+    float labelWidth = 0.0f;
+    for (const char* label : {"場所:", "ファイル名(N):", "ファイルの種類(T):"})
+      labelWidth = std::max(labelWidth, ImGui::CalcTextSize(label).x);
+    labelWidth += style.WindowPadding.x + style.ItemSpacing.x;
+    const float buttonWidth = 110.0f;
 
     // Where: the folder and a way up.
     ImGui::AlignTextToFramePadding();
@@ -223,7 +226,7 @@ struct Dialog {
     }
 
     // The name box and the file types.
-    const float fieldWidth = ImGui::GetContentRegionAvail().x - labelWidth - buttonWidth - style.ItemSpacing.x;
+    const float fieldWidth = ImGui::GetWindowContentRegionMax().x - labelWidth - buttonWidth - style.ItemSpacing.x;
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("ファイル名(N):");
     ImGui::SameLine(labelWidth);
