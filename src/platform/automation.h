@@ -43,6 +43,7 @@ std::string UsageText();
 enum class ScriptVerb {
   KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Wheel, Menu, Type, Click,
   Drop, Close, Screenshot, Dump,
+  FocusLost, FocusGained,  // the window leaving and regaining the foreground
   File  // the answer to the next file dialog
 };
 
