@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/debug_manager.h"
+#include "diagnostics/debug_text.h"
 #include "input/keyboard.h"
 #include "editor/dome_panel.h"
 #include "editor/emitter_file.h"
@@ -188,6 +190,8 @@ plat::LRESULT WndProc(plat::HWND hWnd, UINT uMsg, plat::WPARAM wParam, plat::LPA
 }
 
 void Update() {
+  // The frame's time measurement starts before any other work.
+  if (CDebugManager* pDebugManager = GetDebugManager(0)) pDebugManager->StartMeasure();
   UpdateKeyboard();
   UpdateMouse();
   UpdateShadow();
@@ -199,6 +203,7 @@ void Update() {
   UpdateParticle();
   UpdateCamera();
   UpdateLight();
+  UpdateDebugText();
 
   // Left Ctrl + W toggles wireframe. The flag is the chord's own: a fill mode
   // set elsewhere does not change it.
@@ -212,6 +217,7 @@ void Update() {
     }
   }
 
+  UpdateDebugManagers();
   RefreshEmitterPanel();
   RefreshParticlePanel();
   RefreshDomePanel();
@@ -225,6 +231,10 @@ void Draw() {
     DrawSkyDome();
     DrawShadow();
     DrawParticle();
+    // The measured span ends with the particles; the diagnostics draw outside it.
+    if (CDebugManager* pDebugManager = GetDebugManager(0)) pDebugManager->EndMeasure();
+    DrawDebugManagers();
+    DrawDebugText();
     pDevice->EndScene();
   }
   pDevice->Present(nullptr, nullptr, nullptr, nullptr);
