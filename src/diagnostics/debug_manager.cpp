@@ -1,5 +1,9 @@
 #include "diagnostics/debug_manager.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
 #include "diagnostics/vertex_2d.h"
 #include "input/mouse.h"
 #include "platform/gfxutil.h"
@@ -50,6 +54,57 @@ bool CounterMilliseconds(std::int64_t start, std::int64_t end, std::int64_t freq
   const std::int64_t delta = end - start;
   milliseconds = delta / frequency * 1000 + delta % frequency * 1000 / frequency;
   return true;
+}
+
+namespace {
+
+// Appends "%f" of a float widened to double. The curve's values are whole
+// numbers, which are written directly; any other value goes through the
+// library, so the text is always what "%f" gives.
+char* AppendFixed(char* out, char* end, float value) {
+  const double v = static_cast<double>(value);
+  if (v == std::trunc(v) && std::fabs(v) < 1e15 && !std::signbit(v)) {
+    char digits[24];
+    int n = 0;
+    for (auto u = static_cast<unsigned long long>(v); n == 0 || u != 0; u /= 10) digits[n++] = static_cast<char>('0' + u % 10);
+    if (end - out < n + 8) return nullptr;
+    while (n > 0) *out++ = digits[--n];
+    std::memcpy(out, ".000000", 7);
+    return out + 7;
+  }
+  const int n = std::snprintf(out, static_cast<std::size_t>(end - out), "%f", v);
+  return n >= 0 && n < end - out ? out + n : nullptr;
+}
+
+char* AppendText(char* out, char* end, const char* text, std::size_t length) {
+  if (static_cast<std::size_t>(end - out) <= length) return nullptr;
+  std::memcpy(out, text, length);
+  return out + length;
+}
+
+}  // namespace
+
+int FormatGraphEntry(char* buf, std::size_t size, int index, float x, float y) {
+  // " index : %d \n x : %f  \n y : %f \n ", assembled piece by piece.
+  static constexpr char A[] = " index : ", B[] = " \n x : ", C[] = "  \n y : ", D[] = " \n ";
+  char* const end = buf + size;
+  char* out = AppendText(buf, end, A, sizeof A - 1);
+  if (out) {
+    const int n = std::snprintf(out, static_cast<std::size_t>(end - out), "%d", index);
+    out = n >= 0 && n < end - out ? out + n : nullptr;
+  }
+  if (out) out = AppendText(out, end, B, sizeof B - 1);
+  if (out) out = AppendFixed(out, end, x);
+  if (out) out = AppendText(out, end, C, sizeof C - 1);
+  if (out) out = AppendFixed(out, end, y);
+  if (out) out = AppendText(out, end, D, sizeof D - 1);
+  if (!out) {
+    // Does not fit: the library cuts the text as it would.
+    return std::snprintf(buf, size, " index : %d \n x : %f  \n y : %f \n ", index, static_cast<double>(x),
+                         static_cast<double>(y));
+  }
+  *out = '\0';
+  return static_cast<int>(out - buf);
 }
 
 CDebugManager* CreateDebugManager() {
@@ -275,10 +330,13 @@ void CDebugManager::EndMeasure() {
   // One frame's table is one record of the log, so the log's size bound keeps whole frames.
   m_pLog->BeginRecord();
   m_pLog->Printf(" -- 処理結果 -- \n");
+  char entry[LOG_TEXT_MAX + 1];
   for (int i = 0; i < DEBUG_GRAPH_POINTS; ++i) {
     m_aGraph[i].x = GRAPH_STEP_X * static_cast<float>(i);
-    m_pLog->Printf(" index : %d \n x : %f  \n y : %f \n ", i, static_cast<double>(m_aGraph[i].x),
-                   static_cast<double>(m_aGraph[i].y));
+    // The text of " index : %d \n x : %f  \n y : %f \n ", made without the
+    // library's slow float printing in the common case.
+    FormatGraphEntry(entry, sizeof entry, i, m_aGraph[i].x, m_aGraph[i].y);
+    m_pLog->Printf("%s", entry);
   }
   m_pLog->EndRecord();
 }

@@ -82,5 +82,9 @@ bool IsPointInRect(D3DXVECTOR2 start, D3DXVECTOR2 end, D3DXVECTOR2 point);
 // Milliseconds between two counter values, truncated toward zero, in signed
 // 64-bit arithmetic; false (nothing to record) when the frequency is not positive.
 bool CounterMilliseconds(std::int64_t start, std::int64_t end, std::int64_t frequency, std::int64_t& milliseconds);
+// One point's entry of the log table: exactly what
+// snprintf(buf, size, " index : %d \n x : %f  \n y : %f \n ", index, x, y)
+// writes, and its result.
+int FormatGraphEntry(char* buf, std::size_t size, int index, float x, float y);
 // The panel's corners around a centre, from the double-precision half height.
 void DebugPanelCorners(const D3DXVECTOR3& pos, D3DXVECTOR2& start, D3DXVECTOR2& end);

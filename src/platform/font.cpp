@@ -216,9 +216,15 @@ struct GfxFont::Impl {
     }
     // Screen vertices address pixel centres; half a pixel back puts texel centres on them.
     x0 -= 0.5f; x1 -= 0.5f; y0 -= 0.5f; y1 -= 0.5f;
-    const plat::OverlayVertex tl{x0, y0, 0, 1, color, u0, v0}, tr{x1, y0, 0, 1, color, u1, v0};
-    const plat::OverlayVertex bl{x0, y1, 0, 1, color, u0, v1}, br{x1, y1, 0, 1, color, u1, v1};
-    vertices.insert(vertices.end(), {tl, tr, bl, bl, tr, br});
+    const std::size_t at = vertices.size();
+    vertices.resize(at + 6);
+    plat::OverlayVertex* v = vertices.data() + at;
+    v[0] = {x0, y0, 0, 1, color, u0, v0};
+    v[1] = {x1, y0, 0, 1, color, u1, v0};
+    v[2] = {x0, y1, 0, 1, color, u0, v1};
+    v[3] = v[2];
+    v[4] = v[1];
+    v[5] = {x1, y1, 0, 1, color, u1, v1};
   }
 };
 

@@ -190,8 +190,9 @@ plat::LRESULT WndProc(plat::HWND hWnd, UINT uMsg, plat::WPARAM wParam, plat::LPA
 }
 
 void Update() {
-  // The frame's time measurement starts before any other work.
-  if (CDebugManager* pDebugManager = GetDebugManager(0)) pDebugManager->StartMeasure();
+  // The frame's time measurement starts before any other work (with no
+  // manager in the list there is nothing to measure with).
+  if (GetDebugManagerNum() > 0) GetDebugManager(0)->StartMeasure();
   UpdateKeyboard();
   UpdateMouse();
   UpdateShadow();
@@ -232,7 +233,7 @@ void Draw() {
     DrawShadow();
     DrawParticle();
     // The measured span ends with the particles; the diagnostics draw outside it.
-    if (CDebugManager* pDebugManager = GetDebugManager(0)) pDebugManager->EndMeasure();
+    if (GetDebugManagerNum() > 0) GetDebugManager(0)->EndMeasure();
     DrawDebugManagers();
     DrawDebugText();
     pDevice->EndScene();

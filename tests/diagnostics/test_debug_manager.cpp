@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "diagnostics/debug_manager.h"
@@ -58,6 +61,20 @@ TEST(DebugTimer, MillisecondsTruncateAndNeverDivideByZero) {
   EXPECT_FALSE(CounterMilliseconds(0, 100, 0, ms));
   EXPECT_FALSE(CounterMilliseconds(0, 100, -5, ms));
   EXPECT_EQ(ms, 7);
+}
+
+TEST(DebugTimer, LogEntryIsExactlyTheLibrarysText) {
+  const float values[] = {0.0f, 360.0f, 1275.0f, 2910.0f, 720.5f, 0.1f, -0.0f, -5.0f, 42949672960.0f + 360.0f,
+                          1e20f, 3.4e38f, std::numeric_limits<float>::infinity(), std::nanf("")};
+  for (float y : values) {
+    for (std::size_t size : {std::size_t{256}, std::size_t{20}, std::size_t{1}}) {
+      char expected[256], got[256];
+      std::memset(got, 'X', sizeof got);
+      const int n = std::snprintf(expected, size, " index : %d \n x : %f  \n y : %f \n ", 255, 1275.0, static_cast<double>(y));
+      EXPECT_EQ(FormatGraphEntry(got, size, 255, 1275.0f, y), n) << y << " " << size;
+      EXPECT_STREQ(got, expected) << y << " " << size;
+    }
+  }
 }
 
 class DebugManagerTest : public ::testing::Test {
