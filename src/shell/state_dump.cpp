@@ -315,6 +315,8 @@ void WriteDiagnostics(plat::JsonWriter& json) {
 void WriteInput(plat::JsonWriter& json) {
   json.Key("input");
   json.BeginObject();
+  json.Key("lost");
+  json.Value(GetKeyboardLost());
   struct Table {
     const char* key;
     bool (*query)(int);
