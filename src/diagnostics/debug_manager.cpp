@@ -215,7 +215,11 @@ void CDebugManager::Init() {
 
 void CDebugManager::Uninit() {
   SafeRelease(m_pLine);
-  if (m_pLog != nullptr) m_pLog->Close();
+  if (m_pLog != nullptr) {
+    m_pLog->Close();
+    delete m_pLog;
+    m_pLog = nullptr;
+  }
   // The device objects go before the device does; the manager itself stays allocated.
   SafeRelease(m_pVtxBuffer);
   SafeRelease(m_pGraphSurface);

@@ -17,6 +17,7 @@ void ShowOpenError() {
 }  // namespace
 
 HRESULT CLogFile::Open(const char* path) {
+  Close();  // a log opened again lets go of the file it had
   if (path != nullptr) m_pFileName = path;
   m_pFile = m_pFileName ? std::fopen(FilePathFromName(m_pFileName).c_str(), "w+") : nullptr;
   m_nSize = 0;
@@ -29,6 +30,7 @@ HRESULT CLogFile::Open(const char* path) {
 }
 
 HRESULT CLogFile::Open() {
+  Close();
   m_pFile = std::fopen(FilePathFromName(LOG_FILE_DEFAULT).c_str(), "w+");
   m_nSize = 0;
   m_pOpenName = LOG_FILE_DEFAULT;

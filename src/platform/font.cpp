@@ -291,9 +291,12 @@ int GfxFont::DrawTextA(void*, const char* text, int count, const RECT* rect, DWO
       for (std::uint32_t cp : m->line) width += advanceOf(cp, width);
       int x = 0;
       const int baseline = top + m->ascent;
-      const int left = (format & DT_RIGHT) ? rect->right - width
-                       : (format & DT_CENTER) ? rect->left + (rect->right - rect->left - width) / 2
-                                              : rect->left;
+      // A line wider than the rectangle starts at its left edge whatever the
+      // alignment, so its beginning stays in view and its end is cut.
+      const bool fits = width <= rect->right - rect->left;
+      const int left = fits && (format & DT_RIGHT)    ? rect->right - width
+                       : fits && (format & DT_CENTER) ? rect->left + (rect->right - rect->left - width) / 2
+                                                      : rect->left;
       for (std::uint32_t cp : m->line) {
         const int step = advanceOf(cp, x);
         if (cp > 0x20 && cp != 0x7F) m->AddQuad(scope, cp, m->Metrics(cp), left + x, baseline, clip, color);

@@ -42,8 +42,9 @@ class GfxFont {
 
   // Draws `count` bytes of `text` (-1: up to its terminating zero) inside
   // `rect`, clipped to it unless DT_NOCLIP, left-, centre- or right-aligned
-  // line by line, from the rectangle's top. Returns the height of the text
-  // in pixels, 0 when nothing could be drawn. `sprite` is not used.
+  // line by line (a line wider than the rectangle starts at its left edge),
+  // from the rectangle's top. Returns the height of the text in pixels, 0
+  // when nothing could be drawn. `sprite` is not used.
   int DrawTextA(void* sprite, const char* text, int count, const RECT* rect, DWORD format, D3DCOLOR color);
 
   // Line height and the advance of one half-width cell, in pixels.

@@ -164,6 +164,18 @@ TEST_F(FontTest, LaysOutFixedCellsLinesTabsAndRightAlignment) {
   EXPECT_GE(q[2].left, 1280.0f - 2 * cell);  // a full-width glyph takes two cells
   EXPECT_LT(q[2].left, 1280.0f - cell);
   dev->EndScene();
+  dev->Present(nullptr, nullptr, nullptr, nullptr);
+
+  // A line wider than the rectangle keeps its beginning in view.
+  dev->BeginScene();
+  const std::string wide = "W" + std::string(200, 'n');
+  font->DrawTextA(nullptr, wide.c_str(), -1, &rect, DT_RIGHT, 0xFF64FFFF);
+  q = Quads();
+  ASSERT_FALSE(q.empty());
+  EXPECT_GE(q[0].left, 100.0f);
+  EXPECT_LT(q[0].left, 100.0f + cell);
+  EXPECT_LE(q.back().right, 1280.0f);
+  dev->EndScene();
 
   // Every state the text changed is back as it was.
   DWORD v = 0;
