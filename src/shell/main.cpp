@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/debug_manager.h"
+#include "diagnostics/debug_text.h"
 #include "input/keyboard.h"
 #include "editor/dome_panel.h"
 #include "editor/emitter_file.h"
@@ -13,6 +15,7 @@
 #include "input/mouse.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
+#include "platform/system.h"
 #include "scene/mesh_field.h"
 #include "scene/mesh_wall.h"
 #include "scene/model.h"
@@ -113,7 +116,7 @@ int WinMain(const plat::Options& options) {
     return 1;
   }
 
-  // The emitter file of the command line is loaded here once emitter files exist.
+  LoadEmitterFromCommandLine(options.emitterFile.c_str());
 
   plat::ShowWindow(hWnd);
   plat::UpdateWindow(hWnd);
@@ -188,6 +191,9 @@ plat::LRESULT WndProc(plat::HWND hWnd, UINT uMsg, plat::WPARAM wParam, plat::LPA
 }
 
 void Update() {
+  // The frame's time measurement starts before any other work (with no
+  // manager in the list there is nothing to measure with).
+  if (GetDebugManagerNum() > 0) GetDebugManager(0)->StartMeasure();
   UpdateKeyboard();
   UpdateMouse();
   UpdateShadow();
@@ -199,6 +205,7 @@ void Update() {
   UpdateParticle();
   UpdateCamera();
   UpdateLight();
+  UpdateDebugText();
 
   // Left Ctrl + W toggles wireframe. The flag is the chord's own: a fill mode
   // set elsewhere does not change it.
@@ -212,6 +219,7 @@ void Update() {
     }
   }
 
+  UpdateDebugManagers();
   RefreshEmitterPanel();
   RefreshParticlePanel();
   RefreshDomePanel();
@@ -225,6 +233,10 @@ void Draw() {
     DrawSkyDome();
     DrawShadow();
     DrawParticle();
+    // The measured span ends with the particles; the diagnostics draw outside it.
+    if (GetDebugManagerNum() > 0) GetDebugManager(0)->EndMeasure();
+    DrawDebugManagers();
+    DrawDebugText();
     pDevice->EndScene();
   }
   pDevice->Present(nullptr, nullptr, nullptr, nullptr);
@@ -240,7 +252,10 @@ int RunApplication(int argc, const char* const* argv) {
     std::fprintf(stderr, "glimmerloom: %s\n(see glimmerloom --help)\n", parsed.error.c_str());
     return 2;
   }
-  const plat::Options& options = parsed.options;
+  plat::Options options = parsed.options;
+  // Outputs stay where they were asked for even after Open changes the directory.
+  options.screenshotPath = plat::AbsolutePath(options.screenshotPath);
+  options.dumpPath = plat::AbsolutePath(options.dumpPath);
   if (!options.scriptPath.empty()) {
     plat::ScriptResult script = plat::LoadScript(options.scriptPath);
     if (!script.ok) {
