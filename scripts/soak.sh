@@ -78,17 +78,18 @@ if [ "$longlived" -lt 32 ]; then
 elif [ "${live:-0}" -lt 4000 ]; then
   echo "soak: FAIL the particle pool was not kept full"; fail=1
 fi
-# Bounds of what it writes: a dump, a 1280x720 screenshot, at most 4 KiB of
-# log a frame.
+# Bounds of what it writes: a dump (a full pool's is about 3.5 MB), a
+# 1280x720 screenshot, and the log, which takes the measurement table every
+# frame (about 13 KB): at most 16 KiB a frame.
 check() {  # file bound-bytes
   [ -e "$1" ] || return 0
   local size; size=$(stat -c %s "$1")
   echo "soak: $1 ${size} bytes (bound $2)"
   if [ "$size" -gt "$2" ]; then echo "soak: FAIL $1 passes its bound"; fail=1; fi
 }
-check soak.json $((4 << 20))
-check final.json $((4 << 20))
+check soak.json $((8 << 20))
+check final.json $((8 << 20))
 check soak.png $((1280 * 720 * 3 + 65536))
-check data/log.txt $(( ${steps:-0} * 4096 + 65536 ))
+check data/log.txt $(( ${steps:-0} * 16384 + 65536 ))
 if grep -q "ERROR\|error" editor.err 2>/dev/null; then echo "soak: messages from the editor:"; head -20 editor.err; fi
 exit $fail
