@@ -29,6 +29,10 @@ constexpr const char* NO_COUNTER_TEXT = " OSが機能をサポートしていな
 
 std::vector<CDebugManager*> g_vecDebugManager;
 int g_nDebugManager = 0;
+// Managers taken out of the list stay allocated until the process ends; they
+// are kept here so they stay reachable to the end (and are not reported as
+// leaked). A list never destroyed: static destructors run before the check.
+std::vector<CDebugManager*>* const g_pRetiredDebugManager = new std::vector<CDebugManager*>();
 LPDIRECT3DDEVICE9 g_pDebugDevice = nullptr;
 
 void WarnBox(const char* text, const char* caption) {
@@ -233,6 +237,7 @@ void CDebugManager::Erase() {
   const int idx = m_nIndex;
   // Only this manager's own entry goes: a second Erase finds another one there, or none.
   if (idx < 0 || idx >= g_nDebugManager || g_vecDebugManager[static_cast<std::size_t>(idx)] != this) return;
+  g_pRetiredDebugManager->push_back(this);
   g_vecDebugManager.erase(g_vecDebugManager.begin() + idx);
   for (int j = idx; j <= g_nDebugManager - 2; ++j) g_vecDebugManager[static_cast<std::size_t>(j)]->m_nIndex = j;
   --g_nDebugManager;
