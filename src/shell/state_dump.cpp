@@ -19,6 +19,7 @@
 #include "view/camera.h"
 #include "shell/main.h"
 #include "shell/renderer.h"
+#include "shell/ui_dump.h"
 
 namespace {
 
@@ -342,6 +343,7 @@ std::string BuildStateDump() {
     WriteDrawStats(json, device);
   }
   WriteInput(json);
+  WriteMenuAndPanels(json);
   json.Key("messages");
   json.BeginArray();
   for (const plat::ShownMessage& m : plat::ShownMessages()) {

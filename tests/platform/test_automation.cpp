@@ -123,7 +123,7 @@ TEST(AutomationCommandLine, UsageListsEverySwitch) {
 std::string Describe(const ScriptEvent& e) {
   return "line " + std::to_string(e.line) + " @" + std::to_string(e.frame) + " verb " +
          std::to_string(static_cast<int>(e.verb)) + " a=" + std::to_string(e.a) + " b=" + std::to_string(e.b) +
-         " text=[" + e.text + "]";
+         " copy=" + std::to_string(e.copy) + " text=[" + e.text + "]";
 }
 
 std::vector<std::string> DescribeAll(const std::vector<ScriptEvent>& events) {
@@ -140,6 +140,11 @@ ScriptEvent Ev(int line, long long frame, ScriptVerb verb, int a = 0, int b = 0,
   e.a = a;
   e.b = b;
   e.text = std::move(text);
+  return e;
+}
+
+ScriptEvent Copy(ScriptEvent e, int copy) {
+  e.copy = copy;
   return e;
 }
 
@@ -164,7 +169,12 @@ TEST(AutomationScript, EveryVerbSortedByFrameKeepingFileOrder) {
       "@5 close\n"                                      // 17
       "@1 key down 0x9d\n"                              // 18
       "@2 type 7 8 \n"                                  // 19
-      "@2 type 7 9 日本語 テキスト";                     // 20, no final newline
+      "@2 type 7 9 日本語 テキスト\n"                   // 20
+      "@6 type 102.2 1015 \"\"\n"                       // 21: "" is the empty text
+      "@6 type 102 1015 \"\" \n"                        // 22: anything else is typed as is
+      "@6 click 104.1 1016\n"                           // 23
+      "@6 close 105\n"                                  // 24: a panel's close box
+      "@6 close 105.3 # third copy";                    // 25, no final newline
   const auto r = plat::ParseScript(text);
   ASSERT_TRUE(r.ok) << r.error;
 
@@ -186,6 +196,11 @@ TEST(AutomationScript, EveryVerbSortedByFrameKeepingFileOrder) {
       Ev(15, 4, ScriptVerb::Screenshot, 0, 0, "out dir/shot 1.png"),
       Ev(16, 4, ScriptVerb::Dump, 0, 0, "state.json"),
       Ev(17, 5, ScriptVerb::Close),
+      Copy(Ev(21, 6, ScriptVerb::Type, 102, 1015, ""), 2),
+      Ev(22, 6, ScriptVerb::Type, 102, 1015, "\"\" "),
+      Copy(Ev(23, 6, ScriptVerb::Click, 104, 1016), 1),
+      Ev(24, 6, ScriptVerb::Close, 105),
+      Copy(Ev(25, 6, ScriptVerb::Close, 105), 3),
   };
   EXPECT_EQ(DescribeAll(r.events), DescribeAll(expected));
 }
@@ -222,7 +237,13 @@ TEST(AutomationScript, MalformedLinesReportLineAndReason) {
       {"@1 mouse drag 1 2", 1, "expects move, down or up"},
       {"@1 mouse down", 1, "needs a button"},
       {"@1 mouse up 8", 1, "bad mouse button \"8\""},
-      {"@1 close now", 1, "unexpected \"now\""},
+      {"@1 close 102 now", 1, "unexpected \"now\""},
+      {"@1 close now", 1, "dialog id \"now\""},
+      {"@1 close 0", 1, "must be 1 or more"},
+      {"@1 click 102.0 1", 1, "dialog copy \"0\" must be 1 or more"},
+      {"@1 click 102.x 1", 1, "dialog copy \"x\" is not a whole number"},
+      {"@1 type 102. 1001 5", 1, "dialog copy \"\" is not a whole number"},
+      {"@1 type .2 1001 5", 1, "dialog id \"\" is not a whole number"},
       {"@1 wheel", 1, "\"wheel\" needs a delta"},
       {"@1 wheel 2147483648", 1, "out of range"},
       {"@1 menu -2147483649", 1, "out of range"},
