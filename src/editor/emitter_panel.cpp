@@ -122,7 +122,8 @@ void ApplyEmitterPanel() {
   SetEditEmitterIndex(ReadInt(IDC_EDIT_INDEX));
   int nTexture = ReadInt(IDC_TEXTURE_INDEX);
   if (nTexture > g_nTextureCount - 1) nTexture = g_nTextureCount - 1;
-  else if (nTexture < 0) nTexture = 0;
+  // Also when no texture could be loaded: an index is never negative.
+  if (nTexture < 0) nTexture = 0;
   e.textureIndex = nTexture;
 }
 

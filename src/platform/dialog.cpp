@@ -34,6 +34,7 @@ struct DialogState {
   bool ended = false;
   bool placed = false;
   bool wantFocus = false;
+  float clientX = 0, clientY = 0, clientWidth = 0, clientHeight = 0, unitX = 0, unitY = 0;  // as last drawn
   std::vector<std::unique_ptr<ControlState>> controls;
 };
 
@@ -212,10 +213,16 @@ void DrawDialog(DialogState& d, bool& focused) {
   bool open = true;
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
-                                 ImGuiWindowFlags_NoScrollWithMouse;
+                                 ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing;
   if (ImGui::Begin(title.c_str(), (d.def->style & res::WS_SYSMENU) ? &open : nullptr, flags)) {
     if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) focused = true;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
+    d.clientX = origin.x;
+    d.clientY = origin.y;
+    d.clientWidth = client.x;
+    d.clientHeight = client.y;
+    d.unitX = g_unitX;
+    d.unitY = g_unitY;
     for (std::size_t i = 0; i < d.controls.size(); ++i)
       if (!Covered(d, i)) DrawControl(d, *d.controls[i], origin);
   }
@@ -390,6 +397,12 @@ std::vector<DialogSnapshot> ListDialogs() {
     s.dialog = d->def->id;
     s.copy = d->copy;
     s.open = !d->ended;
+    s.clientX = d->clientX;
+    s.clientY = d->clientY;
+    s.clientWidth = d->clientWidth;
+    s.clientHeight = d->clientHeight;
+    s.unitX = d->unitX;
+    s.unitY = d->unitY;
     for (auto& c : d->controls) {
       if (c->def->kind == res::ControlKind::Edit) s.texts.emplace_back(c->def->id, c->text);
       if (c->def->kind == res::ControlKind::AutoCheckBox) s.checks.emplace_back(c->def->id, c->checked);

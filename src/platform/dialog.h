@@ -84,7 +84,19 @@ struct DialogSnapshot {
   bool open = false;
   std::vector<std::pair<int, std::string>> texts;  // every edit, in template order
   std::vector<std::pair<int, bool>> checks;         // every check box
+  // Where the panel was last drawn, in window pixels: its client area and
+  // the size of a dialog unit (all 0 before it is first drawn).
+  float clientX = 0, clientY = 0, clientWidth = 0, clientHeight = 0;
+  float unitX = 0, unitY = 0;
 };
+
+// Where the menu bar's popups and the items of an open popup were last drawn,
+// in window pixels: id is the item id, or 1, 2, ... for the popups in order.
+struct MenuRect {
+  int id = 0;
+  float x = 0, y = 0, width = 0, height = 0;
+};
+std::vector<MenuRect> MenuLayout();
 // Every panel created, in creation order.
 std::vector<DialogSnapshot> ListDialogs();
 

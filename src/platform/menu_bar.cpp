@@ -3,6 +3,9 @@
 #include <imgui.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/dialog.h"
 
 #include "platform/interface.h"
 #include "platform/menu_text.h"
@@ -10,6 +13,13 @@
 
 namespace plat {
 namespace {
+
+std::vector<MenuRect> g_layout;  // the popups and open items as last drawn
+
+void Record(int id) {
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  g_layout.push_back({id, a.x, a.y, b.x - a.x, b.y - a.y});
+}
 
 // Underlines the mnemonic letter of a label drawn at `textPos`.
 void Underline(ImDrawList* list, const ImVec2& textPos, const MenuLabel& label) {
@@ -33,6 +43,7 @@ void DrawItems(const res::MenuResource& menu, std::size_t& i) {
     ImDrawList* list = ImGui::GetWindowDrawList();
     const std::string id = label.text + "##" + std::to_string(e.id);
     if (ImGui::MenuItem(id.c_str())) PostMessage(GetMainWindow(), WM_COMMAND, static_cast<WPARAM>(e.id), 0);
+    Record(e.id);
     Underline(list, textPos, label);
   }
 }
@@ -41,8 +52,10 @@ void DrawItems(const res::MenuResource& menu, std::size_t& i) {
 
 void DrawMenuBar() {
   const res::MenuResource* menu = res::FindMenu(res::IDR_MENU_MAIN);
+  g_layout.clear();
   if (!menu || !ImGui::BeginMainMenuBar()) return;
   std::size_t i = 0;
+  int popupNumber = 0;
   while (i < menu->count) {
     const res::MenuEntry& popup = menu->entries[i];
     const std::size_t first = ++i;
@@ -54,6 +67,8 @@ void DrawMenuBar() {
                          cursor.y + style.FramePadding.y);
     ImDrawList* barList = ImGui::GetWindowDrawList();
     const std::string id = label.text + "##popup" + std::to_string(first);
+    g_layout.push_back({++popupNumber, cursor.x, cursor.y,
+                        ImGui::CalcTextSize(label.text.c_str()).x + style.ItemSpacing.x, ImGui::GetFrameHeight()});
     if (ImGui::BeginMenu(id.c_str())) {
       DrawItems(*menu, i);
       ImGui::EndMenu();
@@ -64,5 +79,7 @@ void DrawMenuBar() {
   }
   ImGui::EndMainMenuBar();
 }
+
+std::vector<MenuRect> MenuLayout() { return g_layout; }
 
 }  // namespace plat

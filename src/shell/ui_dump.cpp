@@ -91,9 +91,52 @@ void WritePanels(plat::JsonWriter& json) {
   json.EndArray();
 }
 
+void Rect(plat::JsonWriter& json, float x, float y, float w, float h) {
+  json.BeginArray();
+  for (float v : {x, y, w, h}) json.Value(v);
+  json.EndArray();
+}
+
+// Where the interface is on screen, for tools that drive the real window.
+void WriteLayout(plat::JsonWriter& json) {
+  json.Key("layout");
+  json.BeginObject();
+  json.Key("menu");
+  json.BeginArray();
+  for (const plat::MenuRect& r : plat::MenuLayout()) {
+    json.BeginObject();
+    json.Key("id");
+    json.Value(r.id);
+    json.Key("rect");
+    Rect(json, r.x, r.y, r.width, r.height);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("panels");
+  json.BeginArray();
+  for (const plat::DialogSnapshot& d : plat::ListDialogs()) {
+    json.BeginObject();
+    json.Key("dialog");
+    json.Value(d.dialog);
+    json.Key("copy");
+    json.Value(d.copy);
+    json.Key("client");
+    Rect(json, d.clientX, d.clientY, d.clientWidth, d.clientHeight);
+    json.Key("unit");
+    json.BeginArray();
+    json.Value(d.unitX);
+    json.Value(d.unitY);
+    json.EndArray();
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
 }  // namespace
 
 void WriteMenuAndPanels(plat::JsonWriter& json) {
   WriteMenu(json);
   WritePanels(json);
+  WriteLayout(json);
 }
