@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   fonts-ipafont-gothic
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick openbox
 )
 
 missing=()
