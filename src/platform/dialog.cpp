@@ -467,12 +467,9 @@ void DrawDialogs() {
     if (g_dialogs[i]->visible) DrawDialog(*g_dialogs[i], focused);
   ImGui::PopStyleVar(3);
   if (g_font) ImGui::PopFont();
-  // A panel with the focus, or an open menu, holds the keyboard and the
-  // pointer until the scene is clicked.
-  if (focused || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
-    ImGui::CaptureKeyboardFromApp(true);
-    ImGui::CaptureMouseFromApp(true);
-  }
+  // A panel with the focus holds the keyboard (even with no field active)
+  // until the scene is clicked, as a window of its own would.
+  if (focused) ImGui::CaptureKeyboardFromApp(true);
 }
 
 bool InterfaceButton(const char* label, const ImVec2& size, bool isDefault) {

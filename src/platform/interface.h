@@ -14,8 +14,8 @@ namespace plat {
 void InitDialogInterface();
 // Menu 101 over the scene; a chosen item posts WM_COMMAND to the main window.
 void DrawMenuBar();
-// Every shown panel. Also tells the interface to hold the keyboard and the
-// pointer while a panel has the focus or a menu is open.
+// Every shown panel. Also tells the interface to hold the keyboard while a
+// panel has the focus.
 void DrawDialogs();
 // ShowWindow on a panel: SW_HIDE hides it, anything else shows it (and gives
 // it the focus once the main window is on screen).
