@@ -412,7 +412,18 @@ std::vector<DialogSnapshot> ListDialogs() {
   return out;
 }
 
-void DestroyAllDialogs() { g_dialogs.clear(); }
+void DestroyAllDialogs() {
+  // Handles that modules still remember stay valid (ended, unlisted), so a
+  // late refresh or a queued notification reaches a record, not freed memory.
+  static std::vector<std::unique_ptr<DialogState>> forgotten;
+  for (auto& d : g_dialogs) {
+    d->ended = true;
+    d->visible = false;
+    d->proc = nullptr;
+    forgotten.push_back(std::move(d));
+  }
+  g_dialogs.clear();
+}
 
 // --- interface --------------------------------------------------------------
 

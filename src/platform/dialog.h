@@ -100,7 +100,8 @@ std::vector<MenuRect> MenuLayout();
 // Every panel created, in creation order.
 std::vector<DialogSnapshot> ListDialogs();
 
-// Forgets every panel (for tests; handles kept by callers become invalid).
+// Forgets every panel (for tests): they are ended and no longer listed; handles
+// kept by callers still point at them.
 void DestroyAllDialogs();
 
 }  // namespace plat
