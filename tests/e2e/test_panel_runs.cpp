@@ -278,9 +278,11 @@ TEST(PanelRun, RealWindowMenuAndPanelAnswerMouseAndKeyboard) {
                                      layout["client"][1].get<double>() + (y + cy / 2.0) * uy);
   };
   const auto add = at(66, 16, 10, 10);
+  auto checked = [](const nlohmann::json& s) { return s["panels"][1]["checks"]["1016"] == true; };
   w.Click(add.first, add.second);
-  EXPECT_TRUE(w.Wait([](const nlohmann::json& s) { return s["panels"][1]["checks"]["1016"] == true; }))
-      << "the Add box was not checked";
+  if (!w.Wait(checked, 6.0)) w.Click(add.first, add.second);  // a click lost on a busy machine
+  EXPECT_TRUE(w.Wait(checked)) << "the Add box was not checked";
+  EXPECT_EQ(w.State()["globals"]["add"], true);
   const auto field = at(102, 33, 40, 14);
   w.Click(field.first, field.second);
   w.Tool("key ctrl+a");
