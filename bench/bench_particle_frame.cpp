@@ -1,18 +1,25 @@
-// A full-pool frame of particles: simulation, draw recording and, in the
-// second benchmark, the OpenGL replay on an offscreen context. Each runs with
-// draw merging on (argument 1) and off (argument 0).
+// Frames of the editor. A full pool of particles: simulation and draw
+// recording alone, and with the OpenGL replay on an offscreen context, each
+// with draw merging on (argument 1) and off (argument 0). Then one recorded
+// frame (the default scene, or the full pool) replayed in turn with our
+// programs, with the generic reference program and with the simplest shader
+// that can draw the same quads, so the ratios are taken side by side.
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/gfx_gl.h"
+#include "platform/input.h"
+#include "shell/main.h"
 #include "shell/renderer.h"
 #include "view/camera.h"
 
@@ -63,6 +70,32 @@ void TearDown(GfxDevice* device) {
   device->Release();
 }
 
+// An offscreen OpenGL 3.3 context with a backend on it.
+struct OffscreenContext {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  std::unique_ptr<GlBackend> backend;
+
+  bool Start() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    context = window ? SDL_GL_CreateContext(window) : nullptr;
+    std::string error;
+    backend = context ? CreateGlBackend(error) : nullptr;
+    return backend != nullptr;
+  }
+  ~OffscreenContext() {
+    backend.reset();
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+};
+
 // Our own work: simulation and recording, no graphics API.
 void BM_ParticleFrameRecord(benchmark::State& state) {
   GfxDevice* device = new GfxDevice();
@@ -76,36 +109,128 @@ BENCHMARK(BM_ParticleFrameRecord)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)
 
 // The same with the OpenGL replay, finished each frame (software rasteriser here).
 void BM_ParticleFrameOpenGl(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    state.SkipWithError("no video");
+  OffscreenContext gl;
+  if (!gl.Start()) {
+    state.SkipWithError("no OpenGL 3.3 context");
     return;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  std::string error;
-  std::unique_ptr<GlBackend> backend = context ? CreateGlBackend(error) : nullptr;
-  if (!backend) {
-    state.SkipWithError("no OpenGL 3.3 context");
-  } else {
-    GfxDevice* device = new GfxDevice();
-    device->AttachBackend(std::move(backend));
-    device->SetDrawMerging(state.range(0) != 0);
-    FillPool(device);
-    for (auto _ : state) {
-      Frame(device);
-      glFinish();
-    }
-    Report(state, device);
-    TearDown(device);
+  GfxDevice* device = new GfxDevice();
+  device->AttachBackend(std::move(gl.backend));
+  device->SetDrawMerging(state.range(0) != 0);
+  FillPool(device);
+  for (auto _ : state) {
+    Frame(device);
+    glFinish();
   }
-  if (context) SDL_GL_DeleteContext(context);
-  if (window) SDL_DestroyWindow(window);
-  SDL_Quit();
+  Report(state, device);
+  TearDown(device);
 }
 BENCHMARK(BM_ParticleFrameOpenGl)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+enum Scene { DEFAULT_SCENE = 0, FULL_POOL = 1 };
+
+// One recorded frame replayed with each kind of program in turn, every
+// replay finished before the clock stops. The benchmark's time is ours; the
+// counters give the generic and bound times and the ratios of the same
+// iterations, and `ours_cpu_ms` the thread's processor time inside our replay
+// (uploads, state changes and the driver's own vertex work).
+void BM_FrameAgainstBound(benchmark::State& state) {
+  const auto scene = static_cast<Scene>(state.range(0));
+  plat::Options options;
+  options.headless = true;
+  options.hasSeed = true;
+  options.seed = 7;
+  if (scene == DEFAULT_SCENE && !plat::Startup(options)) {
+    state.SkipWithError("no platform");
+    return;
+  }
+  auto gl = std::make_unique<OffscreenContext>();
+  if (!gl->Start()) {
+    state.SkipWithError("no OpenGL 3.3 context");
+    return;
+  }
+  GlBackend* backend = gl->backend.get();
+  GfxDevice* device = new GfxDevice();
+  device->AttachBackend(std::move(gl->backend));
+  GfxFrame frame;
+  device->SetPresentHook([&] { frame = device->Recorded(); });
+  if (scene == DEFAULT_SCENE) {
+    // What the editor draws headless: field, dome, shadow and one emitter's particles.
+    plat::SetInputFocusForTesting(1);
+    static int standIn = 0;
+    SetDeviceForTesting(device);
+    SetDefaultRenderStates(device);
+    InitModules(reinterpret_cast<plat::HWND>(&standIn));
+    for (int step = 0; step < 120; ++step) {
+      UpdateEmitter();
+      UpdateParticle();
+    }
+    Update();
+    Draw();
+  } else {
+    FillPool(device);
+    Frame(device);
+  }
+  device->SetPresentHook(nullptr);
+
+  GfxStats stats;
+  auto replay = [&](GlPrograms programs, double* cpu) {
+    backend->SetPrograms(programs);
+    stats = GfxStats{};
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuSeconds();
+    backend->Replay(frame, stats);
+    if (cpu) *cpu += ThreadCpuSeconds() - cpuStart;
+    glFinish();
+    return Seconds(std::chrono::steady_clock::now() - start);
+  };
+  // Programs are built on first use, outside the measurement.
+  for (GlPrograms p : {GlPrograms::Specialised, GlPrograms::Generic, GlPrograms::Bound}) replay(p, nullptr);
+
+  double ours = 0, generic = 0, bound = 0, oursCpu = 0;
+  for (auto _ : state) {
+    const double t = replay(GlPrograms::Specialised, &oursCpu);
+    generic += replay(GlPrograms::Generic, nullptr);
+    bound += replay(GlPrograms::Bound, nullptr);
+    ours += t;
+    state.SetIterationTime(t);
+  }
+  backend->SetPrograms(GlPrograms::Specialised);
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["generic_ms"] = generic / n * 1e3;
+  state.counters["bound_ms"] = bound / n * 1e3;
+  state.counters["ours_per_generic"] = ours / generic;
+  state.counters["ours_per_bound"] = ours / bound;
+  state.counters["ours_cpu_ms"] = oursCpu / n * 1e3;
+  state.counters["live"] = GetLiveParticleCount();
+  state.counters["gl_draws"] = stats.backendDraws;
+  state.counters["programs"] = static_cast<double>(backend->SpecialisedProgramCount());
+
+  if (scene == DEFAULT_SCENE) {
+    UninitModules();
+    SetDeviceForTesting(nullptr);
+    device->Release();
+    plat::SetInputFocusForTesting(-1);
+    gl.reset();
+    plat::Shutdown();
+  } else {
+    TearDown(device);
+  }
+}
+BENCHMARK(BM_FrameAgainstBound)
+    ->ArgName("full_pool")
+    ->Arg(DEFAULT_SCENE)
+    ->Arg(FULL_POOL)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseManualTime();
 
 }  // namespace
