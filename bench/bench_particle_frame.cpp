@@ -1,6 +1,7 @@
 // Frames of the editor. A full pool of particles: simulation and draw
 // recording alone, and with the OpenGL replay on an offscreen context, each
-// with draw merging on (argument 1) and off (argument 0). Then one recorded
+// with draw merging on (argument 1) and off (argument 0). The editor's whole
+// headless step on the default scene. Then one recorded
 // frame (the default scene, or the full pool) replayed in turn with our
 // programs, with the generic reference program and with the simplest shader
 // that can draw the same quads, so the ratios are taken side by side.
@@ -10,6 +11,7 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -127,6 +129,64 @@ void BM_ParticleFrameOpenGl(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleFrameOpenGl)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
+// The platform as a seeded headless run starts it.
+bool StartPlatform() {
+  plat::Options options;
+  options.headless = true;
+  options.hasSeed = true;
+  options.seed = 7;
+  return plat::Startup(options);
+}
+
+// What the editor draws headless: field, dome, shadow and one emitter's
+// particles, 120 steps after the start (99 particles).
+void StartDefaultScene(GfxDevice* device) {
+  plat::SetInputFocusForTesting(1);
+  static int standIn = 0;
+  SetDeviceForTesting(device);
+  SetDefaultRenderStates(device);
+  InitModules(reinterpret_cast<plat::HWND>(&standIn));
+  for (int step = 0; step < 120; ++step) {
+    UpdateEmitter();
+    UpdateParticle();
+  }
+}
+
+void StopDefaultScene(GfxDevice* device) {
+  UninitModules();
+  SetDeviceForTesting(nullptr);
+  device->Release();
+  plat::SetInputFocusForTesting(-1);
+}
+
+// The editor's whole step on the default scene, as the main loop runs it
+// headless: update, draw, replay, finished.
+void BM_DefaultSceneFrame(benchmark::State& state) {
+  if (!StartPlatform()) {
+    state.SkipWithError("no platform");
+    return;
+  }
+  {
+    OffscreenContext gl;
+    if (!gl.Start()) {
+      state.SkipWithError("no OpenGL 3.3 context");
+    } else {
+      GfxDevice* device = new GfxDevice();
+      device->AttachBackend(std::move(gl.backend));
+      StartDefaultScene(device);
+      for (auto _ : state) {
+        Update();
+        Draw();
+        glFinish();
+      }
+      Report(state, device);
+      StopDefaultScene(device);
+    }
+  }
+  plat::Shutdown();
+}
+BENCHMARK(BM_DefaultSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 double ThreadCpuSeconds() {
@@ -140,15 +200,12 @@ enum Scene { DEFAULT_SCENE = 0, FULL_POOL = 1 };
 // One recorded frame replayed with each kind of program in turn, every
 // replay finished before the clock stops. The benchmark's time is ours; the
 // counters give the generic and bound times and the ratios of the same
-// iterations, and `ours_cpu_ms` the thread's processor time inside our replay
-// (uploads, state changes and the driver's own vertex work).
+// iterations; `ours_cpu_ms` is the thread's processor time inside our replay
+// (uploads, state changes and the driver's own vertex and binning work), and
+// `replay_own_cpu_ms` the part of it that is ours.
 void BM_FrameAgainstBound(benchmark::State& state) {
   const auto scene = static_cast<Scene>(state.range(0));
-  plat::Options options;
-  options.headless = true;
-  options.hasSeed = true;
-  options.seed = 7;
-  if (scene == DEFAULT_SCENE && !plat::Startup(options)) {
+  if (scene == DEFAULT_SCENE && !StartPlatform()) {
     state.SkipWithError("no platform");
     return;
   }
@@ -163,16 +220,7 @@ void BM_FrameAgainstBound(benchmark::State& state) {
   GfxFrame frame;
   device->SetPresentHook([&] { frame = device->Recorded(); });
   if (scene == DEFAULT_SCENE) {
-    // What the editor draws headless: field, dome, shadow and one emitter's particles.
-    plat::SetInputFocusForTesting(1);
-    static int standIn = 0;
-    SetDeviceForTesting(device);
-    SetDefaultRenderStates(device);
-    InitModules(reinterpret_cast<plat::HWND>(&standIn));
-    for (int step = 0; step < 120; ++step) {
-      UpdateEmitter();
-      UpdateParticle();
-    }
+    StartDefaultScene(device);
     Update();
     Draw();
   } else {
@@ -195,6 +243,27 @@ void BM_FrameAgainstBound(benchmark::State& state) {
   // Programs are built on first use, outside the measurement.
   for (GlPrograms p : {GlPrograms::Specialised, GlPrograms::Generic, GlPrograms::Bound}) replay(p, nullptr);
 
+  // Our own share of the replay: the same uploads, state changes and
+  // programs, with every draw cut down to one empty triangle, so the
+  // rasteriser's vertex and pixel work drop out.
+  GfxFrame hollow = frame;
+  const auto empty = static_cast<std::uint32_t>(hollow.indices.size());
+  hollow.indices.insert(hollow.indices.end(), {0, 0, 0});
+  for (GfxCommand& c : hollow.commands) {
+    if (c.kind != GfxCommandKind::Draw) continue;
+    c.firstIndex = empty;
+    c.indexCount = 3;
+  }
+  backend->SetPrograms(GlPrograms::Specialised);
+  constexpr int HOLLOW_REPLAYS = 50;
+  double replayCpu = 0;
+  for (int i = 0; i < HOLLOW_REPLAYS; ++i) {
+    const double start = ThreadCpuSeconds();
+    backend->Replay(hollow, stats);
+    replayCpu += (ThreadCpuSeconds() - start) / HOLLOW_REPLAYS;
+    glFinish();
+  }
+
   double ours = 0, generic = 0, bound = 0, oursCpu = 0;
   for (auto _ : state) {
     const double t = replay(GlPrograms::Specialised, &oursCpu);
@@ -210,15 +279,13 @@ void BM_FrameAgainstBound(benchmark::State& state) {
   state.counters["ours_per_generic"] = ours / generic;
   state.counters["ours_per_bound"] = ours / bound;
   state.counters["ours_cpu_ms"] = oursCpu / n * 1e3;
+  state.counters["replay_own_cpu_ms"] = replayCpu * 1e3;
   state.counters["live"] = GetLiveParticleCount();
   state.counters["gl_draws"] = stats.backendDraws;
   state.counters["programs"] = static_cast<double>(backend->SpecialisedProgramCount());
 
   if (scene == DEFAULT_SCENE) {
-    UninitModules();
-    SetDeviceForTesting(nullptr);
-    device->Release();
-    plat::SetInputFocusForTesting(-1);
+    StopDefaultScene(device);
     gl.reset();
     plat::Shutdown();
   } else {
