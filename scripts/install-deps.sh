@@ -5,11 +5,11 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libepoxy-dev libimgui-dev libstb-dev libassimp-dev libglm-dev
+  libsdl2-dev libx11-dev libepoxy-dev libimgui-dev libstb-dev libassimp-dev libglm-dev
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   fonts-ipafont-gothic
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick openbox x11-utils
 )
 
 missing=()

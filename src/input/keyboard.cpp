@@ -1,5 +1,7 @@
 #include "input/keyboard.h"
 
+#include <cstring>
+
 #include "input/key_tables.h"
 
 namespace {
@@ -14,6 +16,7 @@ BYTE g_aKeyStateTrigger[NUM_KEY_MAX];
 BYTE g_aKeyStateRelease[NUM_KEY_MAX];
 BYTE g_aKeyStateRepeat[NUM_KEY_MAX];
 std::int32_t g_aKeyStateRepeatCnt[NUM_KEY_MAX];
+bool g_bLost = false;  // the latest read failed
 
 HRESULT Warn(plat::HWND hWnd, const char* text) {
   plat::MessageBox(hWnd, text, WARNING_CAPTION, plat::MB_ICONWARNING);
@@ -71,9 +74,18 @@ void UpdateKeyboard() {
   // Without a device the tables stay as they are.
   if (g_pDevKeyboard == nullptr) return;
   if (FAILED(g_pDevKeyboard->GetDeviceState(sizeof aKeyState, aKeyState))) {
+    // While the editor does not have the keyboard nothing counts as held, so
+    // nothing keeps acting; a key still down on return is a fresh press.
     g_pDevKeyboard->Acquire();
+    g_bLost = true;
+    std::memset(g_aKeyState, 0, sizeof g_aKeyState);
+    std::memset(g_aKeyStateTrigger, 0, sizeof g_aKeyStateTrigger);
+    std::memset(g_aKeyStateRelease, 0, sizeof g_aKeyStateRelease);
+    std::memset(g_aKeyStateRepeat, 0, sizeof g_aKeyStateRepeat);
+    std::memset(g_aKeyStateRepeatCnt, 0, sizeof g_aKeyStateRepeatCnt);
     return;
   }
+  g_bLost = false;
   input::UpdateKeyTables(aKeyState, g_aKeyState, g_aKeyStateTrigger, g_aKeyStateRelease, g_aKeyStateRepeat,
                          g_aKeyStateRepeatCnt, NUM_KEY_MAX);
 }
@@ -82,3 +94,4 @@ bool GetKeyboardPress(int nKey) { return Bit7(g_aKeyState, nKey); }
 bool GetKeyboardTrigger(int nKey) { return Bit7(g_aKeyStateTrigger, nKey); }
 bool GetKeyboardRepeat(int nKey) { return Bit7(g_aKeyStateRepeat, nKey); }
 bool GetKeyboardRelease(int nKey) { return Bit7(g_aKeyStateRelease, nKey); }
+bool GetKeyboardLost() { return g_bLost; }

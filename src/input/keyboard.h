@@ -16,3 +16,5 @@ bool GetKeyboardPress(int nKey);
 bool GetKeyboardTrigger(int nKey);
 bool GetKeyboardRepeat(int nKey);
 bool GetKeyboardRelease(int nKey);
+// Whether the latest update found the keyboard lost (the editor did not have the input).
+bool GetKeyboardLost();

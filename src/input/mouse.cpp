@@ -1,5 +1,7 @@
 #include "input/mouse.h"
 
+#include <cstring>
+
 #include "input/key_tables.h"
 #include "input/keyboard.h"
 
@@ -19,6 +21,7 @@ BYTE g_aButtonRepeat[NUM_BUTTON_MAX];
 std::int32_t g_aButtonRepeatCnt[NUM_BUTTON_MAX];
 float g_fWheelTotal = 0.0f;
 D3DXVECTOR2 g_move;
+bool g_bLost = false;  // the last read failed
 
 HRESULT Warn(plat::HWND hWnd, const char* text) {
   plat::MessageBox(hWnd, text, WARNING_CAPTION, plat::MB_ICONWARNING);
@@ -33,6 +36,7 @@ bool Bit7(const BYTE* table, int nButton) {
 
 HRESULT InitMouse(plat::HINSTANCE hInstance, plat::HWND hWnd) {
   g_hWnd = hWnd;
+  g_bLost = false;
   if (FAILED(InitInput(hInstance, hWnd))) return Warn(hWnd, "DirectInputオブジェクトが作れねぇ！");
   if (FAILED(GetInputObject()->CreateDevice(plat::GUID_SysMouse, &g_pDevMouse, nullptr))) {
     g_pDevMouse = nullptr;
@@ -61,7 +65,17 @@ void UpdateMouse() {
   // Without a device everything stays as it is.
   if (g_pDevMouse == nullptr) return;
   if (FAILED(g_pDevMouse->GetDeviceState(sizeof dims, &dims))) {
+    // While the editor does not have the mouse nothing is held and nothing
+    // moves; the cursor position keeps its last value.
     g_pDevMouse->Acquire();
+    std::memset(g_mouseState.rgbButtons, 0, sizeof g_mouseState.rgbButtons);
+    std::memset(g_aButtonTrigger, 0, sizeof g_aButtonTrigger);
+    std::memset(g_aButtonRelease, 0, sizeof g_aButtonRelease);
+    std::memset(g_aButtonRepeat, 0, sizeof g_aButtonRepeat);
+    std::memset(g_aButtonRepeatCnt, 0, sizeof g_aButtonRepeatCnt);
+    g_mouseState.lZ = 0;
+    g_move = D3DXVECTOR2(0.0f, 0.0f);
+    g_bLost = true;
     return;
   }
 
@@ -75,8 +89,15 @@ void UpdateMouse() {
 
   plat::GetCursorPos(&pos);
   plat::ScreenToClient(g_hWnd, &pos);
-  g_move.x = static_cast<float>(g_mouseState.lX - pos.x);
-  g_move.y = static_cast<float>(g_mouseState.lY - pos.y);
+  if (g_bLost) {
+    // The pointer travelled elsewhere while the editor was away: measure from
+    // here on, instead of turning the camera by the whole way at once.
+    g_move = D3DXVECTOR2(0.0f, 0.0f);
+    g_bLost = false;
+  } else {
+    g_move.x = static_cast<float>(g_mouseState.lX - pos.x);
+    g_move.y = static_cast<float>(g_mouseState.lY - pos.y);
+  }
   g_mouseState.lX = pos.x;
   g_mouseState.lY = pos.y;
 }

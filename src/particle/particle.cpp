@@ -9,6 +9,7 @@
 #include "platform/d3dx_math.h"
 #include "platform/gfxutil.h"
 #include "platform/os.h"
+#include "platform/path.h"
 #include "platform/random_seed.h"
 #include "shell/renderer.h"
 #include "view/camera.h"
@@ -75,11 +76,10 @@ bool LoadIntoTable(LPDIRECT3DDEVICE9 pDevice, const char* pPath) {
   return true;
 }
 
-// File name and extension of a path, without drive or directory; both
-// separators count, so Windows-style and local paths split alike.
+// File name and extension of a path, without drive or directory.
 std::string BareFileName(const std::string& path) {
-  const std::size_t cut = path.find_last_of("\\/:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
+  const plat::SplitPathResult parts = plat::SplitPath(path);
+  return parts.fname + parts.ext;
 }
 
 }  // namespace

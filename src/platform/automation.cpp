@@ -255,6 +255,14 @@ class LineParser {
       if (args.size() < 2) return Fail("\"click\" needs a dialog id and a control id");
       return Int(args[0], "dialog id", ev.a) && Int(args[1], "control id", ev.b) && NoMore(args, 2);
     }
+    if (verb == "focus") {
+      if (args.empty()) return Fail("\"focus\" needs lost or gained");
+      const std::string what = Lower(args[0]);
+      if (what == "lost") ev.verb = ScriptVerb::FocusLost;
+      else if (what == "gained") ev.verb = ScriptVerb::FocusGained;
+      else return Fail("\"focus\" expects lost or gained, got " + Quote(args[0]));
+      return NoMore(args, 1);
+    }
     if (verb == "close") {
       ev.verb = ScriptVerb::Close;
       return NoMore(args, 0);

@@ -42,7 +42,8 @@ std::string UsageText();
 
 enum class ScriptVerb {
   KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Wheel, Menu, Type, Click,
-  Drop, Close, Screenshot, Dump
+  Drop, Close, Screenshot, Dump,
+  FocusLost, FocusGained  // the window leaving and regaining the foreground
 };
 
 struct ScriptEvent {

@@ -19,9 +19,12 @@ bool Failing(InputSetupStep step) {
 void SetInputFocusForTesting(int state) { g_focusOverride = state; }
 void FailInputSetupForTesting(InputSetupStep step) { g_failStep = step; }
 
-bool HasInput(InputDeviceKind kind) {
+// The one focus rule: keyboard and mouse both belong to the editor exactly
+// while its main window receives keyboard input and no menu or panel holds
+// the keyboard. Clicks over a panel are kept from the scene where they happen.
+bool HasInput(InputDeviceKind) {
   if (g_focusOverride >= 0) return g_focusOverride != 0;
-  return kind == InputDeviceKind::Keyboard ? WindowHasKeyboard() : WindowHasPointer();
+  return MainWindowHasFocus() && !InterfaceHoldsKeyboard();
 }
 
 HRESULT InputDevice::SetDataFormat(InputDataFormat format) {
@@ -105,6 +108,12 @@ HRESULT DirectInput8Create(HINSTANCE, DWORD version, InputSystem** ppInput, void
 BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
   int x = 0, y = 0;
+  if (SystemCursorPos(x, y)) {
+    point->x = x;
+    point->y = y;
+    return TRUE;
+  }
+  // Headless or scripted: the scripted position in scene pixels.
   ClientOrigin(x, y);
   point->x = RawCursorX() + x;
   point->y = RawCursorY() + y;

@@ -1,8 +1,8 @@
 // Keyboard and mouse devices over the raw state the window's events (and
 // scripts) feed. A device reads only while the editor has the input: its
-// window has the focus and none of our panels, menus or message boxes holds
-// the keyboard (for the mouse: the pointer). Otherwise a read fails and the
-// device must be acquired again, which succeeds once the input is back.
+// window receives keyboard input and none of our panels, menus or message
+// boxes holds the keyboard. Otherwise a read fails and the device must be
+// acquired again, which succeeds once the input is back.
 #pragma once
 
 #include <cstdint>
@@ -77,7 +77,7 @@ HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, InputSystem** ppIn
 BOOL GetCursorPos(POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 
-// True while the editor has the keyboard (or the mouse): see above.
+// True while the editor has the keyboard and mouse: see above.
 bool HasInput(InputDeviceKind kind);
 
 // Test hooks: force the input focus on or off (-1 returns to the real state),

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/input_device.h"
+#include "platform/x11_pointer.h"
 #include "platform/keycodes.h"
 #include "resources/icon.h"
 
@@ -54,6 +55,8 @@ struct State {
   std::function<void(int, int, int)> showScene;
   bool modal = false;
   std::deque<SDL_Event> uiKeys;  // key and text events waiting for the interface
+  bool scriptFocusLost = false;  // a script made the window lose the foreground
+  bool cursorScripted = false;   // a script moves the cursor, not the pointer
 } g;
 
 void Warn(const std::string& text) { std::fprintf(stderr, "glimmerloom: %s\n", text.c_str()); }
@@ -144,8 +147,6 @@ void ShowFrame(Window& w, const std::function<void()>& extra) {
   SDL_GL_SwapWindow(w.sdl);
 }
 
-bool InterfaceWantsKeyboard() { return g.imgui && ImGui::GetIO().WantCaptureKeyboard; }
-
 void Post(MSG m) { g.queue.push_back(m); }
 
 // Turns window-system events into messages and raw input.
@@ -170,7 +171,7 @@ void Pump() {
         if (e.key.repeat) break;  // the device reports what is held, not the system's repeats
         const int code = KeyCodeFromSdlScancode(e.key.keysym.scancode);
         RawKeyEvent(code, e.type == SDL_KEYDOWN);
-        if (w && e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && !InterfaceWantsKeyboard())
+        if (w && e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && !InterfaceHoldsKeyboard())
           Post({w, WM_KEYDOWN, VK_ESCAPE, 0});
         break;
       }
@@ -182,11 +183,12 @@ void Pump() {
         // Left, right, middle, then the extra buttons.
         static const int ORDER[] = {-1, 0, 2, 1, 3, 4, 5, 6, 7};
         const int button = e.button.button < 9 ? ORDER[e.button.button] : -1;
-        RawMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+        // A press on a menu or panel is theirs, not the scene's; a release always counts.
+        if (e.type == SDL_MOUSEBUTTONUP || !PointerOverInterface()) RawMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       }
       case SDL_MOUSEWHEEL:
-        RawMouseWheel(e.wheel.y * 120);
+        if (!PointerOverInterface()) RawMouseWheel(e.wheel.y * 120);
         break;
       case SDL_DROPBEGIN:
         g.pendingDrop = std::make_unique<DropFiles>();
@@ -546,18 +548,29 @@ void PresentWindow() {
   ShowFrame(*w, nullptr);
 }
 
-bool WindowHasKeyboard() {
+bool MainWindowHasFocus() {
   const Window* w = g.main.get();
-  if (!w || w->destroyed || g.modal) return false;
-  if (!g.options.headless && !(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_INPUT_FOCUS)) return false;
-  return !(g.imgui && ImGui::GetIO().WantCaptureKeyboard);
+  if (!w || w->destroyed || g.modal || g.scriptFocusLost) return false;
+  if (g.options.headless) return true;
+  const Uint32 flags = SDL_GetWindowFlags(w->sdl);
+  return (flags & SDL_WINDOW_INPUT_FOCUS) && !(flags & SDL_WINDOW_MINIMIZED);
 }
 
-bool WindowHasPointer() {
-  const Window* w = g.main.get();
-  if (!w || w->destroyed || g.modal) return false;
-  if (!g.options.headless && !(SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_INPUT_FOCUS)) return false;
-  return !(g.imgui && ImGui::GetIO().WantCaptureMouse);
+bool InterfaceHoldsKeyboard() {
+  if (!g.imgui) return false;
+  // A text field or a focused control takes the keys, and so does an open menu.
+  return ImGui::GetIO().WantCaptureKeyboard || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+}
+
+bool PointerOverInterface() { return g.imgui && ImGui::GetIO().WantCaptureMouse; }
+
+bool SystemCursorPos(int& x, int& y) {
+  if (g.options.headless || !g.started || g.cursorScripted) return false;
+  // On X the server is asked directly: the window system's cached global
+  // position misses pointer warps (as automation tools make them).
+  if (g.main && QueryX11Pointer(g.main->sdl, x, y)) return true;
+  SDL_GetGlobalMouseState(&x, &y);
+  return true;
 }
 
 void ClientOrigin(int& x, int& y) {
@@ -575,7 +588,14 @@ bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {
       if (w && ev.verb == ScriptVerb::KeyDown && ev.a == DIK_ESCAPE) Post({w, WM_KEYDOWN, VK_ESCAPE, 0});
       return true;
     case ScriptVerb::MouseMove:
+      g.cursorScripted = true;
       RawCursor(ev.a, ev.b);
+      return true;
+    case ScriptVerb::FocusLost:
+    case ScriptVerb::FocusGained:
+      // Keys and buttons stay as they are physically: a key held through the
+      // switch is still down when the window comes back.
+      g.scriptFocusLost = ev.verb == ScriptVerb::FocusLost;
       return true;
     case ScriptVerb::MouseDown:
     case ScriptVerb::MouseUp:

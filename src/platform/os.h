@@ -131,12 +131,19 @@ std::string GraphicsContextError(HWND hwnd);
 void SetSceneSource(std::function<void(int windowWidth, int windowHeight, int top)> showScene);
 void PresentWindow();
 
-// For the input devices: whether the editor has the keyboard (the window has
-// the focus and no panel, menu or message box holds the keyboard), or the
-// pointer (likewise, with the pointer not over a panel or menu), and the
-// screen position of the scene's top-left pixel.
-bool WindowHasKeyboard();
-bool WindowHasPointer();
+// What the window layer knows for the input devices (the rule that turns
+// these into "the editor has the input" lives in the platform's input):
+// whether the main window receives keyboard input (it exists, is focused and
+// not minimised, no message box is up, and no script took the focus away);
+// whether the interface (an open menu, a panel) holds the keyboard; whether
+// the pointer is over the interface, so its clicks and wheel belong there.
+bool MainWindowHasFocus();
+bool InterfaceHoldsKeyboard();
+bool PointerOverInterface();
+// The pointer's screen position from the window system; false when there is
+// none to ask (headless) or a script drives the cursor.
+bool SystemCursorPos(int& x, int& y);
+// Screen position of the scene's top-left pixel.
 void ClientOrigin(int& x, int& y);
 
 // Automation: a script event reaches the window and the raw devices as the

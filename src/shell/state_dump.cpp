@@ -282,6 +282,8 @@ void WriteScene(plat::JsonWriter& json) {
 void WriteInput(plat::JsonWriter& json) {
   json.Key("input");
   json.BeginObject();
+  json.Key("lost");
+  json.Value(GetKeyboardLost());
   struct Table {
     const char* key;
     bool (*query)(int);

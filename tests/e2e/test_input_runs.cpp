@@ -87,3 +87,106 @@ TEST(InputRun, RealXEventsReachTheTables) {
   ::unlink(script.c_str());
   ::unlink(ready.c_str());
 }
+
+namespace {
+
+// Dumps of one scripted run, by frame: `frames` lists where to dump.
+std::vector<nlohmann::json> DumpsOf(const std::string& scriptText, const std::vector<int>& frames, int lastFrame) {
+  std::string text = scriptText;
+  for (int f : frames) text += "@" + std::to_string(f) + " dump " + TempPath("focus-" + std::to_string(f) + ".json") + "\n";
+  const std::string script = TempPath("focus.txt");
+  WriteFile(script, text);
+  const RunResult r = RunEditor("--headless --fixed-step --seed 3 --answer ok --frames " + std::to_string(lastFrame) +
+                                " --script " + script);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::vector<nlohmann::json> dumps;
+  for (int f : frames) {
+    const std::string path = TempPath("focus-" + std::to_string(f) + ".json");
+    dumps.push_back(ReadDump(path));
+    ::unlink(path.c_str());
+  }
+  ::unlink(script.c_str());
+  return dumps;
+}
+
+bool Has(const nlohmann::json& list, const std::string& name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+}  // namespace
+
+// Right orbits the camera. Held through a focus switch, it stops acting while
+// the window is in the background and acts again, as a fresh press, on return.
+TEST(InputRun, HeldKeyStopsActingWhileTheWindowIsAway) {
+  const auto d = DumpsOf("@2 key down RIGHT\n@6 focus lost\n@7 key down SPACE\n@8 key up SPACE\n@11 focus gained\n",
+                         {4, 5, 6, 10, 11, 12, 13}, 13);
+  auto eye = [&](int i) { return d[i]["camera"]["eye"]; };
+  EXPECT_NE(eye(0), eye(1)) << "still orbiting while the window has the input";
+  EXPECT_EQ(eye(1), eye(2)) << "the orbit stops on the first update without the input";
+  EXPECT_EQ(eye(2), eye(3));
+  EXPECT_EQ(eye(3), eye(4)) << "the update that takes the device back reads nothing yet";
+  EXPECT_TRUE(d[2]["input"]["keys_pressed"].empty()) << d[2]["input"];
+  EXPECT_EQ(d[2]["input"]["mouse"]["move_x"], 0);
+  EXPECT_EQ(d[3]["emitters"]["count"], 1) << "Space tapped while away does nothing";
+  EXPECT_TRUE(Has(d[5]["input"]["keys_triggered"], "DIK_RIGHT")) << "the held key is a fresh press on return";
+  EXPECT_NE(eye(4), eye(5));
+  EXPECT_FALSE(Has(d[6]["input"]["keys_triggered"], "DIK_RIGHT")) << "and triggers once";
+  EXPECT_NE(eye(5), eye(6));
+}
+
+// A right-button drag cut off by a focus switch turns the camera no further.
+TEST(InputRun, DragInterruptedByFocusLossStopsOrbiting) {
+  const auto d = DumpsOf("@2 mouse move 600 300\n@3 mouse down right\n@4 mouse move 640 300\n@5 mouse move 680 300\n"
+                         "@6 focus lost\n@7 mouse move 800 300\n@8 mouse move 900 300\n",
+                         {5, 6, 8}, 8);
+  EXPECT_EQ(d[1]["input"]["mouse"]["move_x"], 0);
+  EXPECT_EQ(d[1]["camera"]["eye"], d[2]["camera"]["eye"]);
+  EXPECT_EQ(d[2]["input"]["mouse"]["x"], 680) << "the cursor keeps its last position";
+  EXPECT_TRUE(d[2]["input"]["mouse"]["buttons_pressed"].empty());
+}
+
+// The same in a real window: a second window takes the focus while Right and
+// the right button are held, and they are let go there. While the editor is
+// away its tables hold nothing and the camera stays where it was; the cursor
+// follows the pointer outside the window.
+TEST(InputRun, RealFocusSwitchLeavesTheSceneStill) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
+                  "command -v openbox >/dev/null 2>&1 && command -v xmessage >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs xvfb-run, xdotool, openbox and xmessage";
+  const std::string work = TempPath("xfocus");
+  std::system(("rm -rf '" + work + "' && mkdir -p '" + work + "'").c_str());
+  std::string script = "@30 dump " + work + "/ready.json\n";
+  constexpr int EVERY = 3, LAST = 3000;
+  for (int f = 33; f <= LAST; f += EVERY) script += "@" + std::to_string(f) + " dump " + work + "/" + std::to_string(f) + ".json\n";
+  WriteFile(work + "/script.txt", script);
+  const int status = std::system(("'" GLIMMERLOOM_SOURCE_DIR "/tests/e2e/x_focus_switch.sh' '" GLIMMERLOOM_BINARY
+                                  "' '" + work + "' >'" + work + "/log.txt' 2>&1").c_str());
+  ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << ReadFile(work + "/log.txt");
+
+  std::vector<nlohmann::json> dumps;
+  for (int f = 33; f <= LAST; f += EVERY) {
+    nlohmann::json d = ReadDump(work + "/" + std::to_string(f) + ".json");
+    if (d.is_discarded()) break;
+    dumps.push_back(std::move(d));
+  }
+  ASSERT_GT(dumps.size(), 10u) << ReadFile(work + "/log.txt");
+  bool outside = false, orbited = false, away = false, still = false;
+  for (std::size_t i = 1; i < dumps.size(); ++i) {
+    const nlohmann::json& in = dumps[i]["input"];
+    outside = outside || in["mouse"]["x"] > 1280 || in["mouse"]["y"] > 720;
+    const bool moved = dumps[i]["camera"]["eye"] != dumps[i - 1]["camera"]["eye"];
+    orbited = orbited || (moved && !in["lost"]);
+    if (!in["lost"]) continue;
+    away = true;
+    if (!dumps[i - 1]["input"]["lost"]) continue;  // the frames between the two dumps still had the input
+    EXPECT_TRUE(in["keys_pressed"].empty()) << "dump " << i << ": " << in;
+    EXPECT_TRUE(in["mouse"]["buttons_pressed"].empty()) << "dump " << i;
+    EXPECT_EQ(in["mouse"]["move_x"], 0);
+    EXPECT_FALSE(moved) << "the camera turned while the editor was in the background (dump " << i << ")";
+    still = true;
+  }
+  EXPECT_TRUE(outside) << "the cursor position follows the pointer outside the window";
+  EXPECT_TRUE(orbited) << "held keys acted while the editor had the focus";
+  EXPECT_TRUE(away && still) << "no two dumps were taken while the other window had the focus";
+  std::system(("rm -rf '" + work + "'").c_str());
+}

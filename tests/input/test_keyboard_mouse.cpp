@@ -68,7 +68,9 @@ TEST_F(InputTest, TapBetweenTwoUpdatesIsNotSeen) {
   EXPECT_FALSE(GetMouseTrigger(0));
 }
 
-TEST_F(InputTest, TablesFreezeWhileTheWindowHasNoInput) {
+// While the editor does not have the input nothing is held, nothing moves and
+// nothing turns, so no held key or button goes on acting in the background.
+TEST_F(InputTest, NothingIsHeldWhileTheEditorHasNoInput) {
   plat::RawKeyEvent(DIK_A, true);
   plat::RawMouseButton(1, true);
   plat::RawCursor(100, 100);
@@ -77,34 +79,45 @@ TEST_F(InputTest, TablesFreezeWhileTheWindowHasNoInput) {
   Frame();
   ASSERT_TRUE(GetKeyboardPress(DIK_A));
   ASSERT_EQ(GetMouseMoveX(), -10);
-
-  plat::RawKeyEvent(DIK_B, true);
-  Frame();  // B triggered in the last good reading
-  ASSERT_TRUE(GetKeyboardTrigger(DIK_B));
+  ASSERT_TRUE(GetMousePress(1));
 
   plat::SetInputFocusForTesting(0);
-  plat::RawKeyEvent(DIK_A, false);
   plat::RawCursor(300, 300);
   plat::RawMouseWheel(120);
+  plat::RawKeyEvent(DIK_B, true);  // a tap while away does nothing
+  plat::RawKeyEvent(DIK_B, false);
   for (int i = 0; i < 3; ++i) {
     Frame();
-    EXPECT_TRUE(GetKeyboardTrigger(DIK_B)) << "a stale trigger is reported again";
-    EXPECT_TRUE(GetKeyboardPress(DIK_A));
-    EXPECT_TRUE(GetMousePress(1));
-    EXPECT_EQ(GetMouseMoveX(), 0);  // the last movement, kept
-    EXPECT_EQ(GetMouseX(), 110);
+    EXPECT_FALSE(GetKeyboardPress(DIK_A)) << i;
+    EXPECT_FALSE(GetKeyboardTrigger(DIK_A)) << i;
+    EXPECT_FALSE(GetKeyboardRelease(DIK_A)) << i;
+    EXPECT_FALSE(GetKeyboardRepeat(DIK_A)) << i;
+    EXPECT_FALSE(GetKeyboardTrigger(DIK_B)) << i;
+    EXPECT_FALSE(GetMousePress(1)) << i;
+    EXPECT_EQ(GetMouseMoveX(), 0) << i;
+    EXPECT_EQ(GetMouseMoveY(), 0) << i;
+    EXPECT_EQ(GetMouseWheel(), 0) << i;
+    EXPECT_EQ(GetMouseX(), 110) << "the cursor keeps its last position";
+    EXPECT_EQ(GetMouseY(), 95);
   }
 
+  // Back, with A and the right button still down: a fresh press, seen once.
   plat::SetInputFocusForTesting(1);
-  Frame();  // the device is acquired again; this frame still reads nothing
-  EXPECT_TRUE(GetKeyboardPress(DIK_A));
-  Frame();
+  Frame();  // the devices are acquired again; this frame still reads nothing
   EXPECT_FALSE(GetKeyboardPress(DIK_A));
-  EXPECT_TRUE(GetKeyboardRelease(DIK_A));
-  EXPECT_FALSE(GetKeyboardTrigger(DIK_B));
+  Frame();
+  EXPECT_TRUE(GetKeyboardPress(DIK_A));
+  EXPECT_TRUE(GetKeyboardTrigger(DIK_A));
+  EXPECT_TRUE(GetKeyboardRepeat(DIK_A));
+  EXPECT_TRUE(GetMouseTrigger(1));
   EXPECT_EQ(GetMouseX(), 300);
+  EXPECT_EQ(GetMouseMoveX(), 0) << "the way travelled while away is not a movement";
   EXPECT_EQ(GetMouseWheel(), 0) << "wheel turned while the input was elsewhere is not delivered";
-  plat::RawKeyEvent(DIK_B, false);
+  plat::RawCursor(290, 300);
+  Frame();
+  EXPECT_FALSE(GetKeyboardTrigger(DIK_A));
+  EXPECT_EQ(GetMouseMoveX(), 10);
+  plat::RawKeyEvent(DIK_A, false);
   plat::RawMouseButton(1, false);
 }
 

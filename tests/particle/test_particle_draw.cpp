@@ -105,9 +105,14 @@ TEST_F(ParticleCoreTest, AddedTexturesAreNamedByTheirFileNames) {
   AddParticleTexture((dir + "/spark.jpg").c_str());
   ASSERT_EQ(g_nTextureCount, 15);
   EXPECT_STREQ(GetParticleTextureName()[14], "spark.jpg");
+  // Only a leading drive is cut at a colon: a colon inside a local name stays.
+  std::filesystem::copy_file(dir + "/spark.jpg", dir + "/a:b.jpg", std::filesystem::copy_options::overwrite_existing);
+  AddParticleTexture((dir + "/a:b.jpg").c_str());
+  ASSERT_EQ(g_nTextureCount, 16);
+  EXPECT_STREQ(GetParticleTextureName()[15], "a:b.jpg");
   AddParticleTexture((dir + "/broken.png").c_str());
   AddParticleTexture((dir + "/missing.png").c_str());
-  EXPECT_EQ(g_nTextureCount, 15);
+  EXPECT_EQ(g_nTextureCount, 16);
   ASSERT_EQ(plat::ShownMessages().size(), messages + 2);
   EXPECT_EQ(plat::ShownMessages().back().text, "テクスチャファイルの読み込みに失敗しました!");
   EXPECT_EQ(plat::ShownMessages().back().caption, "TEXTURE LOAD ERROR!!");

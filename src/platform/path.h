@@ -1,0 +1,18 @@
+// Path splitting as the editor's file names expect it: a leading drive
+// ("C:"), the directory up to the last separator (both '\' and '/' count),
+// the file name, and the extension from its last dot. A colon anywhere but
+// after a leading drive letter is part of the name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+struct SplitPathResult {
+  std::string drive, dir, fname, ext;
+};
+
+SplitPathResult SplitPath(std::string_view path);
+
+}  // namespace plat

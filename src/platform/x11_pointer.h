@@ -1,0 +1,11 @@
+// The pointer's position on the X screen, asked of the server itself.
+#pragma once
+
+struct SDL_Window;
+
+namespace plat {
+
+// False when the window is not on X (or the server does not answer).
+bool QueryX11Pointer(SDL_Window* window, int& x, int& y);
+
+}  // namespace plat
