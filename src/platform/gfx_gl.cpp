@@ -480,7 +480,7 @@ struct GlBackend::Impl {
     t.dirty = false;
     // A render target's alpha is whatever was drawn into it.
     bool full = t.Format() == D3DFMT_X8R8G8B8;
-    if (!full && !t.IsRenderTarget()) {
+    if (t.Format() == D3DFMT_A8R8G8B8 && !t.IsRenderTarget()) {
       full = true;
       const std::uint8_t* p = t.Pixels();
       for (std::size_t i = 3, n = static_cast<std::size_t>(t.Width()) * t.Height() * 4; i < n && full; i += 4)

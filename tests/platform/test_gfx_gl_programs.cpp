@@ -153,15 +153,21 @@ TEST_F(GlProgramsTest, VariedFixedFunctionStatesDrawLikeTheGenericProgram) {
                            {TRUE, D3DBLENDOP_MIN, D3DBLEND_DESTCOLOR, D3DBLEND_INVDESTALPHA},
                            {TRUE, D3DBLENDOP_MAX, D3DBLEND_INVSRCCOLOR, D3DBLEND_DESTALPHA},
                            {FALSE, D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}};
+  // Blends that copy an opaque source, and one that does not.
+  const Blend PLAIN_BLENDS[5] = {{TRUE, D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                                 {TRUE, D3DBLENDOP_ADD, D3DBLEND_ONE, D3DBLEND_ZERO},
+                                 {TRUE, D3DBLENDOP_SUBTRACT, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                                 {TRUE, D3DBLENDOP_SUBTRACT, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA},
+                                 {TRUE, D3DBLENDOP_REVSUBTRACT, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}};
   const DWORD SOURCES[4] = {D3DMCS_MATERIAL, D3DMCS_COLOR1, D3DMCS_COLOR2, 0xFF0000FF};
   const DWORD REFS[4] = {0, 128, 255, 0x1FF};
-  constexpr int CELLS = 90;
+  constexpr int CELLS = 120;
   std::vector<Cell> cells;
   for (int i = 0; i < CELLS; ++i) {
     Cell c{};
     c.fvf = FVFS[i % 4];
     const Blend& b = BLENDS[i % 8];
-    // Every fourth cell the ordinary transparency over what may be an opaque source.
+    // Every fourth cell a blend that may copy an opaque source, over what may be one.
     const bool plain = i % 4 == 1;
     c.rs = {
         {D3DRS_LIGHTING, i % 3 != 0},
@@ -178,9 +184,9 @@ TEST_F(GlProgramsTest, VariedFixedFunctionStatesDrawLikeTheGenericProgram) {
         {D3DRS_ALPHAFUNC, static_cast<DWORD>((i / 3) % 10)},
         {D3DRS_ALPHAREF, REFS[(i / 2) % 4]},
         {D3DRS_ALPHABLENDENABLE, plain ? TRUE : b.on},
-        {D3DRS_BLENDOP, plain ? D3DBLENDOP_ADD : b.op},
-        {D3DRS_SRCBLEND, plain ? D3DBLEND_SRCALPHA : b.src},
-        {D3DRS_DESTBLEND, plain ? D3DBLEND_INVSRCALPHA : b.dest},
+        {D3DRS_BLENDOP, plain ? PLAIN_BLENDS[(i / 4) % 5].op : b.op},
+        {D3DRS_SRCBLEND, plain ? PLAIN_BLENDS[(i / 4) % 5].src : b.src},
+        {D3DRS_DESTBLEND, plain ? PLAIN_BLENDS[(i / 4) % 5].dest : b.dest},
         {D3DRS_FILLMODE, i == 7 ? D3DFILL_WIREFRAME : D3DFILL_SOLID},
         {D3DRS_CULLMODE, D3DCULL_NONE},
     };
@@ -196,7 +202,8 @@ TEST_F(GlProgramsTest, VariedFixedFunctionStatesDrawLikeTheGenericProgram) {
             {D3DSAMP_MAGFILTER, i % 6 == 0 ? D3DTEXF_POINT : D3DTEXF_LINEAR}};
     auto colour = [&](float alpha) { return D3DCOLORVALUE{unit(), unit(), unit(), alpha}; };
     const float ALPHAS[4] = {1.0f, 0.5f, 1.5f, 0.0f};
-    c.material = {colour(ALPHAS[i % 4]), colour(1), colour(1), colour(1), static_cast<float>(i % 3 * 10)};
+    const float diffuseAlpha = plain ? (i % 16 == 13 ? 0.5f : 1.0f) : ALPHAS[i % 4];
+    c.material = {colour(diffuseAlpha), colour(1), colour(1), colour(1), static_cast<float>(i % 3 * 10)};
     c.light.Type = D3DLIGHT_DIRECTIONAL;
     c.light.Diffuse = colour(1);
     c.light.Specular = colour(1);
