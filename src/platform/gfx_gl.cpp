@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const VERTEX_SHADER = R"(#version 330 core
+const char* const VERTEX_SHADER = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -159,7 +159,7 @@ void main() {
 // The least a program can do for the same quads: place them, and multiply
 // the texel by the vertex colour. Not the device's pictures; the benchmark's
 // yardstick for what the rasteriser itself costs.
-const char* const BOUND_VERTEX_SHADER = R"(#version 330 core
+const char* const BOUND_VERTEX_SHADER = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aTex;
@@ -289,11 +289,8 @@ AlphaOne Strongest(AlphaOne a, AlphaOne b) { return a > b ? a : b; }
 GLuint Compile(GLenum type, const std::string& defines, const char* source, std::string& error) {
   const std::string head = "#version 330 core\n" + defines;
   const char* parts[2] = {head.c_str(), source};
-  // The vertex shaders carry their own version line.
-  const bool ownVersion = std::strncmp(source, "#version", 8) == 0;
   GLuint shader = glCreateShader(type);
-  if (ownVersion) glShaderSource(shader, 1, &source, nullptr);
-  else glShaderSource(shader, 2, parts, nullptr);
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
