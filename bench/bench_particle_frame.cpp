@@ -1,7 +1,7 @@
 // Frames of the editor. A full pool of particles: simulation and draw
 // recording alone, and with the OpenGL replay on an offscreen context, each
 // with draw merging on (argument 1) and off (argument 0). The editor's whole
-// headless step on the default scene. Then one recorded
+// step on the default scene, headless and in a window. Then one recorded
 // frame (the default scene, or the full pool) replayed in turn with our
 // programs, with the generic reference program and with the simplest shader
 // that can draw the same quads, so the ratios are taken side by side.
@@ -186,6 +186,57 @@ void BM_DefaultSceneFrame(benchmark::State& state) {
   plat::Shutdown();
 }
 BENCHMARK(BM_DefaultSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The same step in a shown window (needs a display, such as Xvfb): argument 0
+// the whole step, argument 1 the window path alone (the scene copied below
+// the menu bar, the interface drawn, the buffers swapped).
+void BM_DefaultSceneWindowed(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display");
+    return;
+  }
+  plat::Options options;
+  options.hasSeed = true;
+  options.seed = 7;
+  options.answer = plat::Answer::Ok;  // the start-up caution box is answered, not shown
+  if (!plat::Startup(options)) {
+    state.SkipWithError("no platform");
+    return;
+  }
+  plat::WindowDesc desc;
+  desc.title = "bench";
+  desc.proc = [](plat::HWND, UINT, plat::WPARAM, plat::LPARAM) -> plat::LRESULT { return 0; };
+  plat::HWND window = plat::CreateMainWindow(desc, 0, 0);
+  if (!window || FAILED(Init(window, TRUE))) {
+    state.SkipWithError("no window with OpenGL 3.3");
+  } else {
+    plat::ShowWindow(window);
+    for (int step = 0; step < 120; ++step) {
+      UpdateEmitter();
+      UpdateParticle();
+    }
+    Update();
+    Draw();
+    for (auto _ : state) {
+      if (state.range(0) == 0) {
+        Update();
+        Draw();
+      } else {
+        plat::PresentWindow();
+      }
+      glFinish();
+    }
+  }
+  Uninit();
+  plat::Shutdown();
+}
+BENCHMARK(BM_DefaultSceneWindowed)
+    ->ArgName("window_path_only")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
