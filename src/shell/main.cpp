@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/debug_manager.h"
+#include "diagnostics/debug_text.h"
 #include "input/keyboard.h"
 #include "editor/dome_panel.h"
 #include "editor/emitter_file.h"
@@ -188,6 +190,9 @@ plat::LRESULT WndProc(plat::HWND hWnd, UINT uMsg, plat::WPARAM wParam, plat::LPA
 }
 
 void Update() {
+  // The frame's time measurement starts before any other work (with no
+  // manager in the list there is nothing to measure with).
+  if (GetDebugManagerNum() > 0) GetDebugManager(0)->StartMeasure();
   UpdateKeyboard();
   UpdateMouse();
   UpdateShadow();
@@ -199,6 +204,7 @@ void Update() {
   UpdateParticle();
   UpdateCamera();
   UpdateLight();
+  UpdateDebugText();
 
   // Left Ctrl + W toggles wireframe. The flag is the chord's own: a fill mode
   // set elsewhere does not change it.
@@ -212,6 +218,7 @@ void Update() {
     }
   }
 
+  UpdateDebugManagers();
   RefreshEmitterPanel();
   RefreshParticlePanel();
   RefreshDomePanel();
@@ -225,6 +232,10 @@ void Draw() {
     DrawSkyDome();
     DrawShadow();
     DrawParticle();
+    // The measured span ends with the particles; the diagnostics draw outside it.
+    if (GetDebugManagerNum() > 0) GetDebugManager(0)->EndMeasure();
+    DrawDebugManagers();
+    DrawDebugText();
     pDevice->EndScene();
   }
   pDevice->Present(nullptr, nullptr, nullptr, nullptr);

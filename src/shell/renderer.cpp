@@ -1,5 +1,7 @@
 #include "shell/renderer.h"
 
+#include "diagnostics/debug_manager.h"
+#include "diagnostics/debug_text.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "particle/emitter.h"
@@ -42,6 +44,7 @@ void SetDefaultRenderStates(LPDIRECT3DDEVICE9 pDevice) {
 }
 
 void InitModules(plat::HWND hWnd) {
+  CreateDebugManager()->Init();
   InitKeyboard(nullptr, hWnd);
   InitMouse(nullptr, hWnd);
   InitCamera();
@@ -53,11 +56,13 @@ void InitModules(plat::HWND hWnd) {
   InitMeshField();
   InitMeshWall();
   InitSkyDome();
+  InitDebugText();
   RebuildMeshField(10.0f, 50);
   RebuildMeshWall(10.0f, 50);
 }
 
 void UninitModules() {
+  UninitDebugText();
   UninitShadow();
   UninitParticle();
   UninitMeshField();
@@ -69,6 +74,7 @@ void UninitModules() {
   UninitCamera();
   UninitMouse();
   UninitKeyboard();
+  UninitDebugManagers();
 }
 
 HRESULT Init(plat::HWND hWnd, BOOL bWindow) {

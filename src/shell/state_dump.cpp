@@ -7,6 +7,8 @@
 
 #include <stb_image_write.h>
 
+#include "diagnostics/debug_manager.h"
+#include "diagnostics/debug_text.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "particle/emitter.h"
@@ -278,6 +280,37 @@ void WriteScene(plat::JsonWriter& json) {
   json.EndObject();
 }
 
+// The debug text of the last drawn frame and debug manager 0's panel and curve.
+void WriteDiagnostics(plat::JsonWriter& json) {
+  json.Key("debug_text");
+  json.BeginObject();
+  json.Key("status");
+  json.Value(GetDebugTextStatus());
+  json.Key("textures");
+  json.Value(GetDebugTextTextures());
+  json.EndObject();
+  json.Key("debug_manager");
+  json.BeginObject();
+  const int count = GetDebugManagerNum();
+  json.Key("count");
+  json.Value(count);
+  if (count > 0) {
+    const CDebugManager* manager = GetDebugManager(0);
+    json.Key("pos");
+    json.BeginArray();
+    json.Value(manager->GetPos().x);
+    json.Value(manager->GetPos().y);
+    json.EndArray();
+    json.Key("time_ms");
+    json.Value(manager->GetTime());
+    json.Key("graph");
+    json.BeginArray();
+    for (int i = 0; i < DEBUG_GRAPH_POINTS; ++i) json.Value(manager->GetGraph()[i].y);
+    json.EndArray();
+  }
+  json.EndObject();
+}
+
 // What the keyboard and mouse tables hold this frame.
 void WriteInput(plat::JsonWriter& json) {
   json.Key("input");
@@ -343,6 +376,7 @@ std::string BuildStateDump() {
     WriteDeviceStates(json, device);
     WriteDrawStats(json, device);
   }
+  WriteDiagnostics(json);
   WriteInput(json);
   json.Key("messages");
   json.BeginArray();
