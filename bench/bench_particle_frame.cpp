@@ -1,7 +1,7 @@
 // Frames of the editor. A full pool of particles: simulation and draw
 // recording alone, and with the OpenGL replay on an offscreen context, each
-// with draw merging on (argument 1) and off (argument 0). The editor's whole
-// step on the default scene, headless and in a window. Then one recorded
+// with draw merging on (argument 1) and off (argument 0). The editor's step
+// on the default scene (diagnostics aside), headless and in a window. Then one recorded
 // frame (the default scene, or the full pool) replayed in turn with our
 // programs, with the generic reference program and with the simplest shader
 // that can draw the same quads, so the ratios are taken side by side.
@@ -19,6 +19,9 @@
 
 #include "particle/emitter.h"
 #include "particle/particle.h"
+#include "scene/mesh_field.h"
+#include "scene/shadow.h"
+#include "scene/sky_dome.h"
 #include "platform/gfx_gl.h"
 #include "platform/input.h"
 #include "shell/main.h"
@@ -138,8 +141,8 @@ bool StartPlatform() {
   return plat::Startup(options);
 }
 
-// What the editor draws headless: field, dome, shadow and one emitter's
-// particles, 120 steps after the start (99 particles).
+// What the editor draws headless, diagnostics aside: field, dome, shadow and
+// one emitter's particles, 120 steps after the start (99 particles).
 void StartDefaultScene(GfxDevice* device) {
   plat::SetInputFocusForTesting(1);
   static int standIn = 0;
@@ -152,6 +155,19 @@ void StartDefaultScene(GfxDevice* device) {
   }
 }
 
+// The shell's drawing of the scene, without the diagnostics over it.
+void DrawDefaultScene() {
+  LPDIRECT3DDEVICE9 device = GetDevice();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(0, 192, 192, 192), 1.0f, 0);
+  device->BeginScene();
+  DrawMeshField();
+  DrawSkyDome();
+  DrawShadow();
+  DrawParticle();
+  device->EndScene();
+  device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
 void StopDefaultScene(GfxDevice* device) {
   UninitModules();
   SetDeviceForTesting(nullptr);
@@ -159,8 +175,8 @@ void StopDefaultScene(GfxDevice* device) {
   plat::SetInputFocusForTesting(-1);
 }
 
-// The editor's whole step on the default scene, as the main loop runs it
-// headless: update, draw, replay, finished.
+// The editor's step on the default scene as the main loop runs it headless,
+// diagnostics aside: update, draw, replay, finished.
 void BM_DefaultSceneFrame(benchmark::State& state) {
   if (!StartPlatform()) {
     state.SkipWithError("no platform");
@@ -176,7 +192,7 @@ void BM_DefaultSceneFrame(benchmark::State& state) {
       StartDefaultScene(device);
       for (auto _ : state) {
         Update();
-        Draw();
+        DrawDefaultScene();
         glFinish();
       }
       Report(state, device);
@@ -216,11 +232,11 @@ void BM_DefaultSceneWindowed(benchmark::State& state) {
       UpdateParticle();
     }
     Update();
-    Draw();
+    DrawDefaultScene();
     for (auto _ : state) {
       if (state.range(0) == 0) {
         Update();
-        Draw();
+        DrawDefaultScene();
       } else {
         plat::PresentWindow();
       }
@@ -273,7 +289,7 @@ void BM_FrameAgainstBound(benchmark::State& state) {
   if (scene == DEFAULT_SCENE) {
     StartDefaultScene(device);
     Update();
-    Draw();
+    DrawDefaultScene();
   } else {
     FillPool(device);
     Frame(device);
