@@ -1,6 +1,7 @@
 #include "platform/automation.h"
 
 #include "platform/keycodes.h"
+#include "platform/system.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -194,12 +195,48 @@ class LineParser {
     const std::string_view rest = line.substr(pos);
 
     // Verbs whose last argument is free text take the line as it is.
-    if (verb == "drop" || verb == "screenshot" || verb == "dump") {
-      ev.verb = verb == "drop" ? ScriptVerb::Drop
-                : verb == "screenshot" ? ScriptVerb::Screenshot : ScriptVerb::Dump;
+    if (verb == "screenshot" || verb == "dump") {
+      ev.verb = verb == "screenshot" ? ScriptVerb::Screenshot : ScriptVerb::Dump;
       const std::string_view path = TrimBlanks(rest);
       if (path.empty()) return Fail(Quote(verb) + " needs a file path");
       ev.text = path;
+      return true;
+    }
+    if (verb == "file") {
+      ev.verb = ScriptVerb::File;
+      std::string_view path = TrimBlanks(rest);
+      if (path.empty()) return Fail("\"file\" needs a file path or cancel");
+      if (Lower(path) == "cancel") {
+        ev.a = FILE_ANSWER_CANCEL;
+        return true;
+      }
+      if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+      if (path.empty()) return Fail("\"file\" needs a file path or cancel");
+      ev.text = path;
+      return true;
+    }
+    if (verb == "drop") {
+      // Paths are separated by blanks; a path with blanks goes in double quotes.
+      ev.verb = ScriptVerb::Drop;
+      std::size_t p = 0;
+      while (p < rest.size()) {
+        while (p < rest.size() && IsBlank(rest[p])) ++p;
+        if (p >= rest.size()) break;
+        if (rest[p] == '"') {
+          const std::size_t close = rest.find('"', p + 1);
+          if (close == std::string_view::npos) return Fail("\"drop\": a path opened with \" is not closed");
+          if (close == p + 1) return Fail("\"drop\": empty path \"\"");
+          ev.paths.emplace_back(rest.substr(p + 1, close - p - 1));
+          p = close + 1;
+          if (p < rest.size() && !IsBlank(rest[p])) return Fail("\"drop\": a blank must follow a quoted path");
+        } else {
+          const std::size_t start = p;
+          while (p < rest.size() && !IsBlank(rest[p])) ++p;
+          ev.paths.emplace_back(rest.substr(start, p - start));
+        }
+      }
+      if (ev.paths.empty()) return Fail("\"drop\" needs a file path");
+      ev.text = ev.paths.front();
       return true;
     }
     if (verb == "type") {
@@ -464,7 +501,25 @@ ScriptResult LoadScript(const std::string& path) {
     return result;
   }
   result = ParseScript(text);
-  if (!result.ok) result.error = path + ": " + result.error;
+  if (!result.ok) {
+    result.error = path + ": " + result.error;
+    return result;
+  }
+  for (ScriptEvent& ev : result.events) {
+    switch (ev.verb) {
+      case ScriptVerb::Drop:
+        for (std::string& p : ev.paths) p = AbsolutePath(p);
+        ev.text = ev.paths.empty() ? std::string() : ev.paths.front();
+        break;
+      case ScriptVerb::File:
+      case ScriptVerb::Screenshot:
+      case ScriptVerb::Dump:
+        ev.text = AbsolutePath(ev.text);
+        break;
+      default:
+        break;
+    }
+  }
   return result;
 }
 

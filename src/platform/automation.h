@@ -43,8 +43,12 @@ std::string UsageText();
 enum class ScriptVerb {
   KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Wheel, Menu, Type, Click,
   Drop, Close, Screenshot, Dump,
-  FocusLost, FocusGained  // the window leaving and regaining the foreground
+  FocusLost, FocusGained,  // the window leaving and regaining the foreground
+  File  // the answer to the next file dialog
 };
+
+// ScriptEvent::a of a File event that cancels the dialog.
+constexpr int FILE_ANSWER_CANCEL = 1;
 
 struct ScriptEvent {
   int line = 0;  // 1-based line in the script, for messages
@@ -54,6 +58,7 @@ struct ScriptEvent {
   // b: y or control id.
   int a = 0, b = 0;
   std::string text;  // typed text or a path
+  std::vector<std::string> paths;  // the files of one drop
 };
 
 struct ScriptResult {
@@ -67,6 +72,9 @@ struct ScriptResult {
 ScriptResult ParseScript(std::string_view text);
 
 // Reads and parses a script file. Errors are prefixed with the path.
+// Relative paths in the events (drops, file answers, screenshots, dumps)
+// become absolute against the current directory, the editor's at start, so
+// that a later change of directory does not move them.
 ScriptResult LoadScript(const std::string& path);
 
 }  // namespace plat

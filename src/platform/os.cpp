@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 
+#include "platform/file_dialog.h"
 #include "platform/input_device.h"
 #include "platform/x11_pointer.h"
 #include "platform/keycodes.h"
@@ -525,6 +526,35 @@ int MessageBox(HWND, const char* text, const char* caption, UINT type) {
 
 const std::vector<ShownMessage>& ShownMessages() { return g.messages; }
 
+bool RunModalWindow(const std::function<bool()>& frame) {
+  Window* w = g.main.get();
+  if (g.options.headless || !w || !w->gl || !g.imgui || w->destroyed) return false;
+  SDL_ShowWindow(w->sdl);
+  w->shown = true;
+  g.modal = true;
+  bool done = false, quit = false;
+  while (!done && !quit) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      // Keys go through the interface's queue, so quick typing keeps every key.
+      if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT) g.uiKeys.push_back(e);
+      else ImGui_ImplSDL2_ProcessEvent(&e);
+      if (e.type == SDL_DROPFILE) SDL_free(e.drop.file);  // no drops while a modal window is open
+      if (e.type == SDL_QUIT) {
+        PostQuitMessage(0);
+        quit = true;
+      }
+    }
+    if (quit) break;
+    ShowFrame(*w, [&] { done = frame(); });
+    if (!done) SDL_WaitEventTimeout(nullptr, 16);
+  }
+  g.modal = false;
+  // Keys and buttons that went up while the window was open must not stay held.
+  RawReleaseAll();
+  return done;
+}
+
 std::uint32_t TimeGetTime() {
   if (g.options.fixedStep) return g.virtualClock += FIXED_STEP_MS;
   return SDL_GetTicks();
@@ -610,13 +640,17 @@ bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {
     case ScriptVerb::Drop: {
       if (!w) return true;
       auto drop = std::make_unique<DropFiles>();
-      drop->paths.push_back(ev.text);
+      drop->paths = ev.paths;  // one gesture, all its files
       g.drops.push_back(std::move(drop));
       Post({w, WM_DROPFILES, reinterpret_cast<WPARAM>(g.drops.back().get()), 0});
       return true;
     }
     case ScriptVerb::Close:
       if (w) Post({w, WM_CLOSE, 0, 0});
+      return true;
+    case ScriptVerb::File:
+      if (ev.a == FILE_ANSWER_CANCEL) QueueFileDialogCancel();
+      else QueueFileDialogAnswer(ev.text);
       return true;
     case ScriptVerb::Type:
     case ScriptVerb::Click:

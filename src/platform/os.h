@@ -115,6 +115,12 @@ struct ShownMessage {
 };
 const std::vector<ShownMessage>& ShownMessages();
 
+// For the platform's own modal windows (the file dialog): a nested loop that
+// draws the last scene and, inside each interface frame, `frame`, until
+// `frame` returns true. The main loop does not step meanwhile. False at once
+// headless or without a window, and when the application is asked to quit.
+bool RunModalWindow(const std::function<bool()>& frame);
+
 // Milliseconds from an arbitrary start, wrapping at 2^32. In fixed-step mode
 // every call advances a virtual clock by exactly 16 ms.
 std::uint32_t TimeGetTime();

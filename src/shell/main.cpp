@@ -15,6 +15,7 @@
 #include "input/mouse.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
+#include "platform/system.h"
 #include "scene/mesh_field.h"
 #include "scene/mesh_wall.h"
 #include "scene/model.h"
@@ -115,7 +116,7 @@ int WinMain(const plat::Options& options) {
     return 1;
   }
 
-  // The emitter file of the command line is loaded here once emitter files exist.
+  LoadEmitterFromCommandLine(options.emitterFile.c_str());
 
   plat::ShowWindow(hWnd);
   plat::UpdateWindow(hWnd);
@@ -251,7 +252,10 @@ int RunApplication(int argc, const char* const* argv) {
     std::fprintf(stderr, "glimmerloom: %s\n(see glimmerloom --help)\n", parsed.error.c_str());
     return 2;
   }
-  const plat::Options& options = parsed.options;
+  plat::Options options = parsed.options;
+  // Outputs stay where they were asked for even after Open changes the directory.
+  options.screenshotPath = plat::AbsolutePath(options.screenshotPath);
+  options.dumpPath = plat::AbsolutePath(options.dumpPath);
   if (!options.scriptPath.empty()) {
     plat::ScriptResult script = plat::LoadScript(options.scriptPath);
     if (!script.ok) {

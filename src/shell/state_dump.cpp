@@ -14,6 +14,7 @@
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/json_writer.h"
+#include "platform/system.h"
 #include "scene/mesh_field.h"
 #include "scene/mesh_wall.h"
 #include "scene/model.h"
@@ -391,6 +392,8 @@ std::string BuildStateDump() {
     json.EndObject();
   }
   json.EndArray();
+  json.Key("cwd");
+  json.Value(plat::GetCurrentDirectory());
   json.Key("loop");
   json.BeginObject();
   json.Key("steps");

@@ -1,4 +1,5 @@
 #include "platform/automation.h"
+#include "platform/system.h"
 #include "platform/keycodes.h"
 
 #include <SDL2/SDL_scancode.h>
@@ -120,10 +121,16 @@ TEST(AutomationCommandLine, UsageListsEverySwitch) {
 // ---------------------------------------------------------------------------
 // Scripts
 
+std::string Join(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : "|") + p;
+  return out;
+}
+
 std::string Describe(const ScriptEvent& e) {
   return "line " + std::to_string(e.line) + " @" + std::to_string(e.frame) + " verb " +
          std::to_string(static_cast<int>(e.verb)) + " a=" + std::to_string(e.a) + " b=" + std::to_string(e.b) +
-         " text=[" + e.text + "]";
+         " text=[" + e.text + "]" + (e.paths.empty() ? "" : " paths=[" + Join(e.paths) + "]");
 }
 
 std::vector<std::string> DescribeAll(const std::vector<ScriptEvent>& events) {
@@ -132,7 +139,8 @@ std::vector<std::string> DescribeAll(const std::vector<ScriptEvent>& events) {
   return out;
 }
 
-ScriptEvent Ev(int line, long long frame, ScriptVerb verb, int a = 0, int b = 0, std::string text = {}) {
+ScriptEvent Ev(int line, long long frame, ScriptVerb verb, int a = 0, int b = 0, std::string text = {},
+               std::vector<std::string> paths = {}) {
   ScriptEvent e;
   e.line = line;
   e.frame = frame;
@@ -140,6 +148,7 @@ ScriptEvent Ev(int line, long long frame, ScriptVerb verb, int a = 0, int b = 0,
   e.a = a;
   e.b = b;
   e.text = std::move(text);
+  e.paths = std::move(paths);
   return e;
 }
 
@@ -158,13 +167,16 @@ TEST(AutomationScript, EveryVerbSortedByFrameKeepingFileOrder) {
       "\t# indented comment\n"                          // 11
       "@2 click 100 -1\n"                               // 12
       "@3 KEY UP dik_w\n"                               // 13
-      "@3 drop  C:\\My Files\\fx #1.txt \n"             // 14
+      "@3 drop  \"C:\\My Files\\fx #1.txt\" b.png  \n"  // 14
       "@4 screenshot out dir/shot 1.png\n"              // 15
       "@4 dump state.json\n"                            // 16
       "@5 close\n"                                      // 17
       "@1 key down 0x9d\n"                              // 18
       "@2 type 7 8 \n"                                  // 19
-      "@2 type 7 9 日本語 テキスト";                     // 20, no final newline
+      "@2 type 7 9 日本語 テキスト\n"                   // 20
+      "@5 file CANCEL\n"                                // 21
+      "@5 file  \"my dir/x.bin\" \n"                    // 22
+      "@5 file /tmp/a b.bin";                           // 23, no final newline
   const auto r = plat::ParseScript(text);
   ASSERT_TRUE(r.ok) << r.error;
 
@@ -182,10 +194,13 @@ TEST(AutomationScript, EveryVerbSortedByFrameKeepingFileOrder) {
       Ev(20, 2, ScriptVerb::Type, 7, 9, "日本語 テキスト"),
       Ev(3, 3, ScriptVerb::KeyDown, DIK_W),
       Ev(13, 3, ScriptVerb::KeyUp, DIK_W),
-      Ev(14, 3, ScriptVerb::Drop, 0, 0, "C:\\My Files\\fx #1.txt"),
+      Ev(14, 3, ScriptVerb::Drop, 0, 0, "C:\\My Files\\fx #1.txt", {"C:\\My Files\\fx #1.txt", "b.png"}),
       Ev(15, 4, ScriptVerb::Screenshot, 0, 0, "out dir/shot 1.png"),
       Ev(16, 4, ScriptVerb::Dump, 0, 0, "state.json"),
       Ev(17, 5, ScriptVerb::Close),
+      Ev(21, 5, ScriptVerb::File, plat::FILE_ANSWER_CANCEL),
+      Ev(22, 5, ScriptVerb::File, 0, 0, "my dir/x.bin"),
+      Ev(23, 5, ScriptVerb::File, 0, 0, "/tmp/a b.bin"),
   };
   EXPECT_EQ(DescribeAll(r.events), DescribeAll(expected));
 }
@@ -233,6 +248,11 @@ TEST(AutomationScript, MalformedLinesReportLineAndReason) {
       {"@1 type 5", 1, "needs a dialog id, a control id"},
       {"@1 type x 5 hi", 1, "dialog id \"x\""},
       {"@1 drop   ", 1, "\"drop\" needs a file path"},
+      {"@1 drop a.png \"b c.png", 1, "is not closed"},
+      {"@1 drop \"\" a.png", 1, "empty path"},
+      {"@1 drop \"a b\"c.png", 1, "a blank must follow"},
+      {"@1 file", 1, "\"file\" needs a file path or cancel"},
+      {"@1 file \"\"", 1, "\"file\" needs a file path or cancel"},
       {"@1 dump", 1, "\"dump\" needs a file path"},
   };
   for (const Case& c : cases) {
@@ -275,6 +295,24 @@ TEST(AutomationScript, LoadScriptReadsFilesAndExplainsFailures) {
 
   std::remove(good.c_str());
   std::remove(bad.c_str());
+}
+
+TEST(AutomationScript, LoadScriptAnchorsRelativePathsAtTheStartDirectory) {
+  const std::string dir = testing::TempDir();
+  const std::string script = dir + "glimmerloom_script_paths.txt";
+  std::ofstream(script, std::ios::binary) << "@1 drop a.png \"sub dir/b.bin\" /abs/c.png\n"
+                                             "@1 file x.bin\n@1 file cancel\n@2 screenshot s.png\n@2 dump /d.json\n";
+  const std::string cwd = plat::GetCurrentDirectory();
+  const auto r = plat::LoadScript(script);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.events.size(), 5u);
+  EXPECT_EQ(r.events[0].paths, (std::vector<std::string>{cwd + "/a.png", cwd + "/sub dir/b.bin", "/abs/c.png"}));
+  EXPECT_EQ(r.events[1].text, cwd + "/x.bin");
+  EXPECT_EQ(r.events[2].a, plat::FILE_ANSWER_CANCEL);
+  EXPECT_EQ(r.events[2].text, "");
+  EXPECT_EQ(r.events[3].text, cwd + "/s.png");
+  EXPECT_EQ(r.events[4].text, "/d.json");
+  std::remove(script.c_str());
 }
 
 // ---------------------------------------------------------------------------
