@@ -142,9 +142,12 @@ void ShowFrame(Window& w, const std::function<void()>& extra) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
-  glClearColor(0.75f, 0.75f, 0.75f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  if (g.showScene) g.showScene(width, height, MENU_BAR_HEIGHT);
+  // Headless, nobody sees the window: the scene is not copied there.
+  if (!g.options.headless) {
+    glClearColor(0.75f, 0.75f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (g.showScene) g.showScene(width, height, MENU_BAR_HEIGHT);
+  }
   DrawInterface(w, extra);
   SDL_GL_SwapWindow(w.sdl);
 }
