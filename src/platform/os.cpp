@@ -569,8 +569,17 @@ std::uint32_t TimeGetTime() {
 }
 void TimeBeginPeriod(UINT) {}
 void TimeEndPeriod(UINT) {}
-std::int64_t QueryPerformanceCounter() { return static_cast<std::int64_t>(SDL_GetPerformanceCounter()); }
-std::int64_t QueryPerformanceFrequency() { return static_cast<std::int64_t>(SDL_GetPerformanceFrequency()); }
+// In fixed-step mode the counter follows the virtual clock (microsecond
+// ticks), so what is measured, and drawn, repeats exactly from run to run.
+constexpr std::int64_t VIRTUAL_COUNTER_FREQUENCY = 1000000;
+std::int64_t QueryPerformanceCounter() {
+  if (g.options.fixedStep) return static_cast<std::int64_t>(g.virtualClock) * (VIRTUAL_COUNTER_FREQUENCY / 1000);
+  return static_cast<std::int64_t>(SDL_GetPerformanceCounter());
+}
+std::int64_t QueryPerformanceFrequency() {
+  if (g.options.fixedStep) return VIRTUAL_COUNTER_FREQUENCY;
+  return static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
+}
 
 bool HasGraphicsContext(HWND hwnd) { return hwnd && hwnd->gl && hwnd->glError.empty(); }
 std::string GraphicsContextError(HWND hwnd) {

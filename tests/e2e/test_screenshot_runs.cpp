@@ -1,6 +1,7 @@
 // Seeded headless runs must save the same pictures however busy the machine:
 // several runs at once, one of them drawing with the generic reference
-// program. Only the frame-time panel may differ: its curve is measured time.
+// program. In fixed-step runs even the frame-time panel repeats: its counter
+// follows the virtual clock.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -35,17 +36,6 @@ TEST(ScreenshotRun, ConcurrentSeededRunsSaveIdenticalScreenshots) {
 
   for (int run = 0; run < RUNS; ++run)
     ASSERT_EQ(ReadFile(TempPath("same-" + std::to_string(run) + ".rc")), "0\n") << "run " << run;
-  // The frame-time panel, where there is one: its centre, 384 by 216 pixels.
-  int left = 0, top = 0, right = -1, bottom = -1;
-  const nlohmann::json state = ReadDump(dump(0));
-  ASSERT_FALSE(state.is_discarded());
-  if (state.contains("debug_manager") && state["debug_manager"].contains("pos")) {
-    const double x = state["debug_manager"]["pos"][0], y = state["debug_manager"]["pos"][1];
-    left = static_cast<int>(x) - 193;
-    right = static_cast<int>(x) + 193;
-    top = static_cast<int>(y) - 109;
-    bottom = static_cast<int>(y) + 109;
-  }
   for (const char* name : SHOTS) {
     const Image first = LoadPng(shot(0, name));
     ASSERT_EQ(first.w, 1280) << name;
@@ -56,12 +46,13 @@ TEST(ScreenshotRun, ConcurrentSeededRunsSaveIdenticalScreenshots) {
       int differing = 0;
       for (int y = 0; y < first.h; ++y)
         for (int x = 0; x < first.w; ++x)
-          if ((x < left || x > right || y < top || y > bottom) && std::memcmp(first.At(x, y), other.At(x, y), 3) != 0)
-            ++differing;
+          if (std::memcmp(first.At(x, y), other.At(x, y), 3) != 0) ++differing;
       EXPECT_EQ(differing, 0) << "pixels of screenshot " << name << " of run " << run
                               << (run == RUNS - 1 ? " (generic program)" : "") << " differ from run 0's";
     }
   }
+  for (int run = 1; run < RUNS; ++run)
+    for (const char* name : SHOTS) EXPECT_TRUE(ReadFile(shot(0, name)) == ReadFile(shot(run, name))) << name << " of run " << run << ": the files are not byte-identical";
   // The frames moved on between the screenshots.
   EXPECT_FALSE(ReadFile(shot(0, "a")) == ReadFile(shot(0, "b")));
   for (int run = 0; run < RUNS; ++run) {
