@@ -5,6 +5,7 @@
 #include "platform/gfxutil.h"
 #include "platform/open_document.h"
 #include "platform/os.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ void ShowOpenError() {
 HRESULT CLogFile::Open(const char* path) {
   Close();  // a log opened again lets go of the file it had
   if (path != nullptr) m_pFileName = path;
-  m_pFile = m_pFileName ? std::fopen(FilePathFromName(m_pFileName).c_str(), "w+") : nullptr;
+  m_openPath = m_pFileName ? plat::AbsolutePath(FilePathFromName(m_pFileName)) : std::string();
+  m_pFile = m_pFileName ? std::fopen(m_openPath.c_str(), "w+") : nullptr;
   m_nSize = 0;
-  m_pOpenName = m_pFileName;
   if (m_pFile == nullptr) {
     ShowOpenError();
     return E_FAIL;
@@ -31,9 +32,9 @@ HRESULT CLogFile::Open(const char* path) {
 
 HRESULT CLogFile::Open() {
   Close();
-  m_pFile = std::fopen(FilePathFromName(LOG_FILE_DEFAULT).c_str(), "w+");
+  m_openPath = plat::AbsolutePath(FilePathFromName(LOG_FILE_DEFAULT));
+  m_pFile = std::fopen(m_openPath.c_str(), "w+");
   m_nSize = 0;
-  m_pOpenName = LOG_FILE_DEFAULT;
   if (m_pFile == nullptr) {
     ShowOpenError();
     return E_FAIL;
@@ -86,7 +87,7 @@ void CLogFile::Write(const char* text, std::size_t length) {
 
 bool CLogFile::Restart() {
   std::fclose(m_pFile);
-  m_pFile = std::fopen(FilePathFromName(m_pOpenName).c_str(), "w+");
+  m_pFile = std::fopen(m_openPath.c_str(), "w+");
   m_nSize = 0;
   if (m_pFile == nullptr) {
     ShowOpenError();
@@ -101,10 +102,10 @@ void CLogFile::Show() {
     Close();
     wasOpen = true;
   }
-  if (m_pFileName != nullptr) plat::OpenDocument(FilePathFromName(m_pFileName));
+  if (m_pFileName != nullptr && m_openPath.empty()) m_openPath = plat::AbsolutePath(FilePathFromName(m_pFileName));
+  if (m_pFileName != nullptr) plat::OpenDocument(m_openPath);
   if (wasOpen && m_pFileName != nullptr) {
-    m_pFile = std::fopen(FilePathFromName(m_pFileName).c_str(), "a+");
-    m_pOpenName = m_pFileName;
+    m_pFile = std::fopen(m_openPath.c_str(), "a+");
     if (m_pFile == nullptr) {
       ShowOpenError();
       return;

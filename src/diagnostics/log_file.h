@@ -50,7 +50,7 @@ class CLogFile {
 
   FILE* m_pFile = nullptr;
   const char* m_pFileName = nullptr;  // not a copy: the caller's string must outlive the log
-  const char* m_pOpenName = nullptr;  // what is open now, for starting over
+  std::string m_openPath;             // what is open now, absolute: the current directory may move meanwhile
   long long m_nSize = 0;              // bytes in the file
   long long m_nLimit = LOG_FILE_LIMIT;
   bool m_bRecord = false;

@@ -1,5 +1,12 @@
-// The sky dome panel's refresh request.
+// The sky dome panel (dialog 105): the dome's stored position, radius and
+// division count; every change rebuilds the dome from what the fields say.
+// Follows the emitter status panel's refresh protocol.
 #pragma once
 
+#include "platform/dialog.h"
+
+plat::INT_PTR DomePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM lParam);
 void SetDomePanelRefresh(bool bRefresh);
 void RefreshDomePanel();
+void ApplyDomePanel();
+plat::HWND GetDomePanelWindow();

@@ -1,14 +1,132 @@
 #include "editor/emitter_panel.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "particle/emitter.h"
+#include "particle/particle.h"
+
 namespace {
-bool g_bRefresh = true;  // the panel fills itself once at start
+
+constexpr int IDC_CENTER_X = 1001;  // 1001 .. 1014: the record's 14 floats in order
+constexpr int IDC_RADIUS = 1014;
+constexpr int IDC_THETA = 1015;
+constexpr int IDC_THETA_OFFSET = 1017;
+constexpr int IDC_PHY = 1018;
+constexpr int IDC_PHY_OFFSET = 1019;
+constexpr int IDC_LIFE = 1020;
+constexpr int IDC_EDIT_INDEX = 1021;
+constexpr int IDC_TEXTURE_INDEX = 1022;
+constexpr int TEXT_SIZE = 256;
+
+plat::HWND g_hPanel = nullptr;     // the panel the refresh fills and the apply reads
+EMITTER* g_pEmitter = nullptr;     // the emitter array
+int g_nEditIndex = 0;              // copy of the edit index
+bool g_bRefresh = true;            // the panel made with the main window fills itself in the first frame
+
+// The record's floats in record order: center, speed, velocity, color, radius.
+float* FloatField(EMITTER& e, int n) {
+  float* const fields[] = {&e.center.x,   &e.center.y,   &e.center.z,   &e.speed.x, &e.speed.y,
+                           &e.speed.z,    &e.velocity.x, &e.velocity.y, &e.velocity.z, &e.color.r,
+                           &e.color.g,    &e.color.b,    &e.color.a,    &e.radius};
+  return fields[n];
 }
 
-void SetEmitterPanelRefresh(bool bRefresh) { g_bRefresh = bRefresh; }
+void ReadText(int id, char (&text)[TEXT_SIZE]) {
+  for (char& c : text) c = '\0';
+  plat::GetDlgItemTextA(g_hPanel, id, text, TEXT_SIZE);
+}
+
+float ReadFloat(int id) {
+  char text[TEXT_SIZE];
+  ReadText(id, text);
+  return PanelTextToFloat(text);
+}
+
+int ReadInt(int id) {
+  char text[TEXT_SIZE];
+  ReadText(id, text);
+  return PanelTextToInt(text);
+}
+
+}  // namespace
+
+float PanelTextToFloat(const char* text) { return static_cast<float>(std::atof(text ? text : "")); }
+
+int PanelTextToInt(const char* text) {
+  // Like atoi, but a number beyond the int range saturates instead of being undefined.
+  const long long v = std::strtoll(text ? text : "", nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+void SetDlgItemFloat(plat::HWND hDlg, int nIDDlgItem, float fValue) {
+  char text[TEXT_SIZE];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(fValue));
+  plat::SetDlgItemTextA(hDlg, nIDDlgItem, text);
+}
+
+plat::INT_PTR EmitterPanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM) {
+  switch (uMsg) {
+    case plat::WM_INITDIALOG:
+      g_hPanel = hDlg;
+      g_pEmitter = GetEmitter();
+      g_nEditIndex = GetEditEmitterIndex();
+      return TRUE;
+    case plat::WM_COMMAND:
+      // Every change of a field and every button applies the whole panel; OK and Cancel do not close it.
+      if (!g_bRefresh && plat::LOWORD(wParam) != 0) ApplyEmitterPanel();
+      return FALSE;
+    case plat::WM_CLOSE:
+      plat::EndDialog(hDlg, 0);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
 
 void RefreshEmitterPanel() {
   if (!g_bRefresh) return;
+  g_pEmitter = GetEmitter();
+  g_nEditIndex = GetEditEmitterIndex();
+  // The request stays set while the fields are written, so their change
+  // notifications apply nothing.
+  EMITTER& e = g_pEmitter[g_nEditIndex];
+  for (int n = 0; n < 14; ++n) SetDlgItemFloat(g_hPanel, IDC_CENTER_X + n, *FloatField(e, n));
+  SetDlgItemFloat(g_hPanel, IDC_THETA, static_cast<float>(e.theta));
+  SetDlgItemFloat(g_hPanel, IDC_THETA_OFFSET, static_cast<float>(e.theta_offset));
+  SetDlgItemFloat(g_hPanel, IDC_PHY, static_cast<float>(e.phy));
+  SetDlgItemFloat(g_hPanel, IDC_PHY_OFFSET, static_cast<float>(e.phy_offset));
+  SetDlgItemFloat(g_hPanel, IDC_LIFE, static_cast<float>(e.life));
+  SetDlgItemFloat(g_hPanel, IDC_EDIT_INDEX, static_cast<float>(g_nEditIndex));
+  SetDlgItemFloat(g_hPanel, IDC_TEXTURE_INDEX, static_cast<float>(e.textureIndex));
   g_bRefresh = false;
 }
 
+void ApplyEmitterPanel() {
+  if (!g_pEmitter) g_pEmitter = GetEmitter();
+  // The record is chosen first: a new index typed below takes effect from the next apply.
+  g_nEditIndex = GetEditEmitterIndex();
+  EMITTER& e = g_pEmitter[g_nEditIndex];
+  for (int n = 0; n < 14; ++n) *FloatField(e, n) = ReadFloat(IDC_CENTER_X + n);
+  e.theta = ReadInt(IDC_THETA);
+  if (e.theta == 0) e.theta = 1;
+  e.theta_offset = ReadInt(IDC_THETA_OFFSET);
+  e.phy = ReadInt(IDC_PHY);
+  if (e.phy == 0) e.phy = 1;
+  e.phy_offset = ReadInt(IDC_PHY_OFFSET);
+  e.life = ReadInt(IDC_LIFE);
+  SetEditEmitterIndex(ReadInt(IDC_EDIT_INDEX));
+  int nTexture = ReadInt(IDC_TEXTURE_INDEX);
+  if (nTexture > g_nTextureCount - 1) nTexture = g_nTextureCount - 1;
+  // Also when no texture could be loaded: an index is never negative.
+  if (nTexture < 0) nTexture = 0;
+  e.textureIndex = nTexture;
+}
+
+void SetEmitterPanelRefresh(bool bRefresh) { g_bRefresh = bRefresh; }
 bool IsEmitterPanelRefreshPending() { return g_bRefresh; }
+plat::HWND GetEmitterPanelWindow() { return g_hPanel; }

@@ -1,17 +1,93 @@
 #include "editor/menu.h"
 
+#include "editor/dome_panel.h"
 #include "editor/emitter_file.h"
+#include "editor/emitter_panel.h"
+#include "editor/particle_panel.h"
+#include "particle/emitter.h"
+#include "particle/particle.h"
+#include "platform/dialog.h"
+#include "shell/renderer.h"
+#include "view/camera.h"
 
-// Filled in with the menu bar; the file commands are here already.
+namespace {
+
+constexpr int ID_FILE_OPEN = 40002;
+constexpr int ID_FILE_QUICK_SAVE = 40032;
+constexpr int ID_RENDER_SOLID = 40018;
+constexpr int ID_RENDER_WIREFRAME = 40019;
+constexpr int ID_RENDER_POINT = 40021;
+constexpr int ID_RENDER_FORCE_DWORD = 40022;
+constexpr int ID_BLEND_ADD = 40033;
+constexpr int ID_BLEND_SUB = 40034;
+constexpr int ID_CAMERA_RESET = 40024;
+constexpr int ID_ADD_EMITTER = 40031;
+constexpr int ID_PANEL_EMITTER = 40025;
+constexpr int ID_PANEL_PARTICLE = 40035;
+constexpr int ID_PANEL_DOME = 40029;
+
+constexpr int IDD_EMITTER_STATUS = 102;
+constexpr int IDD_PARTICLE_STATUS = 104;
+constexpr int IDD_SKY_DOME = 105;
+
+void SetFillMode(DWORD value) {
+  if (LPDIRECT3DDEVICE9 pDevice = GetDevice()) pDevice->SetRenderState(D3DRS_FILLMODE, value);
+}
+
+// A new copy of a panel, filled by the next frame's update.
+void OpenPanel(plat::HWND hWnd, int nDialog, plat::DLGPROC proc, void (*setRefresh)(bool)) {
+  const auto hInstance = reinterpret_cast<plat::HINSTANCE>(plat::GetWindowLongA(hWnd, plat::GWL_HINSTANCE));
+  plat::HWND hDlg = plat::CreateDialogParamA(hInstance, nDialog, hWnd, proc, 0);
+  setRefresh(true);
+  plat::ShowWindow(hDlg, plat::SW_SHOW);
+}
+
+}  // namespace
+
 void OnMenuCommand(plat::HWND hWnd, plat::WPARAM wParam) {
-  switch (wParam & 0xFFFF) {
-    case 40002:
+  switch (plat::LOWORD(wParam)) {
+    case ID_FILE_OPEN:
       OpenEmitterFile(hWnd);
       break;
-    case 40032:
+    case ID_FILE_QUICK_SAVE:
       QuickSaveEmitter();
       break;
-    default:
+    case ID_RENDER_SOLID:
+      SetFillMode(D3DFILL_SOLID);
       break;
+    case ID_RENDER_WIREFRAME:
+      SetFillMode(D3DFILL_WIREFRAME);
+      break;
+    case ID_RENDER_POINT:
+      SetFillMode(D3DFILL_POINT);
+      break;
+    case ID_RENDER_FORCE_DWORD:
+      SetFillMode(D3DFILL_FORCE_DWORD);
+      break;
+    case ID_BLEND_ADD:
+      SetParticleSub(false);
+      SetParticleAdd(true);
+      break;
+    case ID_BLEND_SUB:
+      SetParticleSub(true);
+      SetParticleAdd(false);
+      break;
+    case ID_CAMERA_RESET:
+      InitCamera();
+      break;
+    case ID_ADD_EMITTER:
+      AddEmitter();
+      break;
+    case ID_PANEL_EMITTER:
+      OpenPanel(hWnd, IDD_EMITTER_STATUS, EmitterPanelProc, SetEmitterPanelRefresh);
+      break;
+    case ID_PANEL_PARTICLE:
+      OpenPanel(hWnd, IDD_PARTICLE_STATUS, ParticlePanelProc, SetParticlePanelRefresh);
+      break;
+    case ID_PANEL_DOME:
+      OpenPanel(hWnd, IDD_SKY_DOME, DomePanelProc, SetDomePanelRefresh);
+      break;
+    default:
+      break;  // items without an action
   }
 }

@@ -253,9 +253,11 @@ class LineParser {
       const std::string_view dialog = NextToken(rest, p);
       const std::string_view control = NextToken(rest, p);
       if (control.empty()) return Fail("\"type\" needs a dialog id, a control id and the text");
-      if (!Int(dialog, "dialog id", ev.a) || !Int(control, "control id", ev.b)) return false;
+      if (!Dialog(dialog, ev) || !Int(control, "control id", ev.b)) return false;
       // Exactly one separator; everything after it, spaces included, is the text.
+      // "" alone stands for the empty text.
       if (p < rest.size()) ev.text = rest.substr(p + 1);
+      if (ev.text == "\"\"") ev.text.clear();
       return true;
     }
 
@@ -299,7 +301,7 @@ class LineParser {
     if (verb == "click") {
       ev.verb = ScriptVerb::Click;
       if (args.size() < 2) return Fail("\"click\" needs a dialog id and a control id");
-      return Int(args[0], "dialog id", ev.a) && Int(args[1], "control id", ev.b) && NoMore(args, 2);
+      return Dialog(args[0], ev) && Int(args[1], "control id", ev.b) && NoMore(args, 2);
     }
     if (verb == "focus") {
       if (args.empty()) return Fail("\"focus\" needs lost or gained");
@@ -311,7 +313,8 @@ class LineParser {
     }
     if (verb == "close") {
       ev.verb = ScriptVerb::Close;
-      return NoMore(args, 0);
+      if (args.empty()) return true;  // the main window
+      return Dialog(args[0], ev) && NoMore(args, 1);
     }
     return Fail("unknown command " + Quote(verbTok));
   }
@@ -336,6 +339,18 @@ class LineParser {
                   std::to_string(high));
     }
     out = static_cast<int>(v);
+    return true;
+  }
+
+  // "<dialog id>" or "<dialog id>.<copy>" with copies counted from 1.
+  bool Dialog(std::string_view tok, ScriptEvent& ev) {
+    const std::size_t dot = tok.find('.');
+    if (!Int(tok.substr(0, dot), "dialog id", ev.a)) return false;
+    if (ev.a <= 0) return Fail("dialog id " + Quote(tok.substr(0, dot)) + " must be 1 or more");
+    ev.copy = 0;
+    if (dot == std::string_view::npos) return true;
+    if (!Int(tok.substr(dot + 1), "dialog copy", ev.copy)) return false;
+    if (ev.copy < 1) return Fail("dialog copy " + Quote(tok.substr(dot + 1)) + " must be 1 or more");
     return true;
   }
 

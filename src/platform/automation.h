@@ -57,6 +57,8 @@ struct ScriptEvent {
   // a: key code, x, button, wheel delta, menu id or dialog id.
   // b: y or control id.
   int a = 0, b = 0;
+  // type, click, close: which copy of the dialog, "<dialog>.<n>" (0: the newest open one).
+  int copy = 0;
   std::string text;  // typed text or a path
   std::vector<std::string> paths;  // the files of one drop
 };

@@ -1,6 +1,7 @@
 // OpenGL 3.3 core backend of the graphics device: replays recorded frames
-// into an offscreen 1280x720 back buffer through one shader that emulates
-// the fixed-function subset the editor uses.
+// into an offscreen 1280x720 back buffer through shaders that emulate the
+// fixed-function subset the editor uses. Each combination of fixed-function
+// state gets its own fragment program, built on first use.
 #pragma once
 
 #include <memory>
@@ -22,6 +23,20 @@ bool IsSoftwareRenderer(const std::string& renderer);
 
 class GlBackend;
 
+// Which programs the backend draws with.
+enum class GlPrograms {
+  // One fragment program per state combination, the state compiled in; draws
+  // whose blending cannot change a pixel go without it. The default.
+  Specialised,
+  // One program that reads the state from uniforms at run time, and blending
+  // exactly as recorded: the reference the specialised pictures must equal.
+  // GLIMMERLOOM_GL_PROGRAMS=generic in the environment starts with it.
+  Generic,
+  // Texel times vertex colour and nothing else, with the same fixed-function
+  // GL state: wrong pictures, but the speed bound for the same quads.
+  Bound,
+};
+
 // Creates the backend on the current context; null with a reason on failure.
 std::unique_ptr<GlBackend> CreateGlBackend(std::string& error);
 
@@ -36,6 +51,13 @@ class GlBackend final : public GfxBackend {
   // Copies the back buffer 1:1 into the window's framebuffer with its top
   // edge `top` pixels below the window's top edge.
   void ShowBackBuffer(int windowWidth, int windowHeight, int top);
+
+  void SetPrograms(GlPrograms choice);
+  GlPrograms Programs() const;
+  // Specialised fragment programs built so far.
+  std::size_t SpecialisedProgramCount() const;
+  // Draws of the last replay that were recorded with blending and went without it.
+  std::uint32_t UnblendedDraws() const;
 
  private:
   struct Impl;

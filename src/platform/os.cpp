@@ -12,23 +12,16 @@
 #include <deque>
 #include <memory>
 
+#include "platform/dialog.h"
 #include "platform/file_dialog.h"
 #include "platform/input_device.h"
+#include "platform/interface.h"
 #include "platform/x11_pointer.h"
 #include "platform/keycodes.h"
+#include "platform/window.h"
 #include "resources/icon.h"
 
 namespace plat {
-
-struct Window {
-  SDL_Window* sdl = nullptr;
-  SDL_GLContext gl = nullptr;
-  std::string glError;
-  WNDPROC proc = nullptr;
-  bool destroyed = false;
-  bool shown = false;
-  int clientWidth = 1280, clientHeight = 720;
-};
 
 namespace {
 
@@ -56,6 +49,7 @@ struct State {
   std::function<void(int, int, int)> showScene;
   bool modal = false;
   std::deque<SDL_Event> uiKeys;  // key and text events waiting for the interface
+  Uint16 uiMods = 0;             // modifier keys with the last key the interface was given
   bool scriptFocusLost = false;  // a script made the window lose the foreground
   bool cursorScripted = false;   // a script moves the cursor, not the pointer
 } g;
@@ -88,6 +82,7 @@ void InitInterface(Window& w) {
     config.SizePixels = UI_FONT_SIZE;
     io.Fonts->AddFontDefault(&config);
   }
+  InitDialogInterface();
   ImGui_ImplSDL2_InitForOpenGL(w.sdl, w.gl);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   g.imgui = true;
@@ -106,11 +101,14 @@ void FeedInterfaceKeys() {
       const SDL_Scancode sc = e.key.keysym.scancode;
       bool again = false;
       for (int i = 0; i < changedCount; ++i) again = again || changed[i] == sc;
-      if (again || (e.type == SDL_KEYDOWN && pressed) || changedCount == 8) break;
+      // Nothing after a press, so the press is seen with the modifiers it came with.
+      if (again || pressed || changedCount == 8) break;
       changed[changedCount++] = sc;
       pressed = pressed || e.type == SDL_KEYDOWN;
     }
     ImGui_ImplSDL2_ProcessEvent(&e);
+    // The modifiers as they were with this key, not as they are now.
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) g.uiMods = e.key.keysym.mod;
     g.uiKeys.pop_front();
   }
 }
@@ -121,8 +119,14 @@ void DrawInterface(Window& w, const std::function<void()>& extra) {
   FeedInterfaceKeys();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyCtrl = (g.uiMods & KMOD_CTRL) != 0;
+  io.KeyShift = (g.uiMods & KMOD_SHIFT) != 0;
+  io.KeyAlt = (g.uiMods & KMOD_ALT) != 0;
+  io.KeySuper = (g.uiMods & KMOD_GUI) != 0;
   ImGui::NewFrame();
-  if (ImGui::BeginMainMenuBar()) ImGui::EndMainMenuBar();
+  DrawMenuBar();
+  DrawDialogs();
   if (extra) extra();
   ImGui::Render();
   int width = 0, height = 0;
@@ -138,9 +142,12 @@ void ShowFrame(Window& w, const std::function<void()>& extra) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
-  glClearColor(0.75f, 0.75f, 0.75f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  if (g.showScene) g.showScene(width, height, MENU_BAR_HEIGHT);
+  // Headless, nobody sees the window: the scene is not copied there.
+  if (!g.options.headless) {
+    glClearColor(0.75f, 0.75f, 0.75f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (g.showScene) g.showScene(width, height, MENU_BAR_HEIGHT);
+  }
   DrawInterface(w, extra);
   SDL_GL_SwapWindow(w.sdl);
 }
@@ -291,7 +298,7 @@ int RunModalBox(Window& w, const char* text, const char* caption, UINT type) {
         ImGui::Spacing();
         auto button = [&](const char* label, int id) {
           if (id == defaultAnswer) ImGui::SetItemDefaultFocus();
-          if (ImGui::Button(label, ImVec2(96, 0))) answer = id;
+          if (InterfaceButton(label, ImVec2(96, 0), id == defaultAnswer)) answer = id;
           ImGui::SameLine();
         };
         if (buttons == MB_YESNO) {
@@ -435,7 +442,11 @@ HWND CreateMainWindow(const WindowDesc& desc, int x, int y) {
 
 HWND GetMainWindow() { return g.main.get(); }
 
-void ShowWindow(HWND hwnd) {
+void ShowWindow(HWND hwnd, int nCmdShow) {
+  if (hwnd && hwnd->dialog) {
+    ShowDialog(hwnd, nCmdShow != SW_HIDE);
+    return;
+  }
   if (!hwnd || hwnd->destroyed || g.options.headless) return;
   SDL_ShowWindow(hwnd->sdl);
   hwnd->shown = true;
@@ -560,8 +571,17 @@ std::uint32_t TimeGetTime() {
 }
 void TimeBeginPeriod(UINT) {}
 void TimeEndPeriod(UINT) {}
-std::int64_t QueryPerformanceCounter() { return static_cast<std::int64_t>(SDL_GetPerformanceCounter()); }
-std::int64_t QueryPerformanceFrequency() { return static_cast<std::int64_t>(SDL_GetPerformanceFrequency()); }
+// In fixed-step mode the counter follows the virtual clock (microsecond
+// ticks), so what is measured, and drawn, repeats exactly from run to run.
+constexpr std::int64_t VIRTUAL_COUNTER_FREQUENCY = 1000000;
+std::int64_t QueryPerformanceCounter() {
+  if (g.options.fixedStep) return static_cast<std::int64_t>(g.virtualClock) * (VIRTUAL_COUNTER_FREQUENCY / 1000);
+  return static_cast<std::int64_t>(SDL_GetPerformanceCounter());
+}
+std::int64_t QueryPerformanceFrequency() {
+  if (g.options.fixedStep) return VIRTUAL_COUNTER_FREQUENCY;
+  return static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
+}
 
 bool HasGraphicsContext(HWND hwnd) { return hwnd && hwnd->gl && hwnd->glError.empty(); }
 std::string GraphicsContextError(HWND hwnd) {
@@ -645,6 +665,7 @@ bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {
       return true;
     }
     case ScriptVerb::Close:
+      if (ev.a != 0) return InjectDialogEvent(ev, error);  // a panel's close box
       if (w) Post({w, WM_CLOSE, 0, 0});
       return true;
     case ScriptVerb::File:
@@ -653,8 +674,7 @@ bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {
       return true;
     case ScriptVerb::Type:
     case ScriptVerb::Click:
-      error = "dialog " + std::to_string(ev.a) + " is not open";
-      return false;
+      return InjectDialogEvent(ev, error);
     case ScriptVerb::Screenshot:
     case ScriptVerb::Dump:
       error = "screenshots and dumps are taken by the main loop";

@@ -93,7 +93,9 @@ HWND GetMainWindow();
 // Outer size of the window for a client area of the given size (title bar and
 // borders included as far as the window system tells).
 void GetOuterSize(int clientWidth, int clientHeight, int& width, int& height);
-void ShowWindow(HWND hwnd);
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOW = 5;
+void ShowWindow(HWND hwnd, int nCmdShow = SW_SHOW);
 void UpdateWindow(HWND hwnd);
 // Sends WM_DESTROY; the window disappears. Its graphics context stays until Shutdown.
 void DestroyWindow(HWND hwnd);

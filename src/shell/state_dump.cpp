@@ -22,6 +22,7 @@
 #include "view/camera.h"
 #include "shell/main.h"
 #include "shell/renderer.h"
+#include "shell/ui_dump.h"
 
 namespace {
 
@@ -379,6 +380,7 @@ std::string BuildStateDump() {
   }
   WriteDiagnostics(json);
   WriteInput(json);
+  WriteMenuAndPanels(json);
   json.Key("messages");
   json.BeginArray();
   for (const plat::ShownMessage& m : plat::ShownMessages()) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "diagnostics/log_file.h"
 #include "platform/open_document.h"
 #include "platform/os.h"
+#include "platform/system.h"
 #include "tests/diagnostics/diagnostics_fixture.h"
 
 namespace {
@@ -106,12 +108,16 @@ TEST_F(LogFileTest, BoundStartsTheFileOverKeepingWholeRecords) {
     EXPECT_LE(log.Size(), 350);
     if (frame == 2) {
       EXPECT_EQ(log.Size(), 300);
+      // Opening an emitter file moves the current directory; the log stays where it was.
+      ASSERT_TRUE(plat::SetCurrentDirectory((dir.path() / "data").string()));
     }
     if (frame == 3) {
       EXPECT_EQ(log.Size(), 100);
     }
   }
   log.Close();
+  ASSERT_TRUE(plat::SetCurrentDirectory(dir.path().string()));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "data"));
   const std::string text = Log();
   ASSERT_EQ(text.size(), 300u);  // frame 3 began the file anew
   EXPECT_EQ(text.substr(0, 10), "3:0000000\n");

@@ -50,31 +50,37 @@ TEST(InputRun, ScriptedKeysAndMouseReachTheTables) {
   ::unlink(dump.c_str());
 }
 
-// A real window on the X server of the test run, driven by xdotool.
+// A real window in an X server of its own (other tests open and close windows
+// on the shared one), driven by xdotool.
 TEST(InputRun, RealXEventsReachTheTables) {
-  if (!std::getenv("DISPLAY") || std::system("command -v xdotool >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "needs an X display and xdotool";
+  if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs xvfb-run and xdotool";
   const std::string dump = TempPath("x11.json"), script = TempPath("x11.txt"), ready = TempPath("x11-ready.json");
+  const std::string session = TempPath("x11-session.sh"), log = TempPath("x11-log.txt");
   ::unlink(ready.c_str());
   // The editor says it is stepping by writing a dump at frame 30; the driver
   // then holds keys long enough to span several frames even on a slow machine,
-  // and ends the run with Escape (answered yes).
+  // and ends the run with Escape (answered yes). The editor is ended whatever happens.
   WriteFile(script, "@30 dump " + ready + "\n");
-  const std::string driver =
-      "sh -c 'W=$(xdotool search --sync --name \"^Glimmerloom ver1.01$\" | head -1); "
-      "n=0; while [ ! -f " + ready + " ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done; "
-      "xdotool windowfocus --sync $W; sleep 0.5; "
-      "xdotool keydown Control_L; sleep 0.5; xdotool keydown w; sleep 0.5; xdotool keyup w; sleep 0.3; "
-      "xdotool keyup Control_L; sleep 0.3; xdotool keydown a; "
-      "xdotool mousemove --window $W 300 224; sleep 0.5; xdotool mousedown 3; sleep 0.5; "
-      "xdotool click 4; sleep 0.3; xdotool click 4; sleep 0.5; xdotool key Escape' &";
-  ASSERT_EQ(std::system(driver.c_str()), 0);
-  const RunResult r = RunEditor("--frames 6000 --answer yes --script " + script + " --dump-state " + dump,
-                                "SDL_VIDEODRIVER=x11");
-  std::system("xdotool keyup a mouseup 3 >/dev/null 2>&1");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
+  WriteFile(session,
+            "SDL_VIDEODRIVER=x11 '" GLIMMERLOOM_BINARY "' --frames 6000 --answer yes --script '" + script +
+                "' --dump-state '" + dump + "' &\n"
+                "EDITOR=$!\n"
+                "W=$(timeout 60 xdotool search --sync --name '^Glimmerloom ver1.01$' | head -1)\n"
+                "n=0; while [ ! -f '" + ready + "' ] && [ $n -lt 600 ]; do sleep 0.1; n=$((n+1)); done\n"
+                "xdotool windowfocus --sync $W; sleep 0.5\n"
+                "xdotool keydown Control_L; sleep 0.5; xdotool keydown w; sleep 0.5; xdotool keyup w; sleep 0.3\n"
+                "xdotool keyup Control_L; sleep 0.3; xdotool keydown a\n"
+                "xdotool mousemove --window $W 300 224; sleep 0.5; xdotool mousedown 3; sleep 0.5\n"
+                "xdotool click 4; sleep 0.3; xdotool click 4; sleep 0.5; xdotool key Escape\n"
+                "n=0; while kill -0 $EDITOR 2>/dev/null && [ $n -lt 300 ]; do sleep 0.1; n=$((n+1)); done\n"
+                "kill $EDITOR 2>/dev/null; wait $EDITOR\n");
+  const std::string cmd = "cd '" GLIMMERLOOM_SOURCE_DIR "' && xvfb-run -a -s '-screen 0 1600x900x24' sh '" + session +
+                          "' >'" + log + "' 2>&1";
+  const int status = std::system(cmd.c_str());
+  ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << ReadFile(log);
   const nlohmann::json d = ReadDump(dump);
-  ASSERT_FALSE(d.is_discarded()) << r.err;
+  ASSERT_FALSE(d.is_discarded()) << ReadFile(log);
   EXPECT_EQ(d["render_states"]["D3DRS_FILLMODE"], 2) << "Ctrl+W from the keyboard";
   const auto& keys = d["input"]["keys_pressed"];
   EXPECT_NE(std::find(keys.begin(), keys.end(), "DIK_A"), keys.end()) << keys;  // a key still held
@@ -83,9 +89,7 @@ TEST(InputRun, RealXEventsReachTheTables) {
   EXPECT_EQ(mouse["x"], 300);
   EXPECT_EQ(mouse["y"], 224 - 24);     // below the menu bar
   EXPECT_EQ(mouse["wheel_total"], 6);  // two notches
-  ::unlink(dump.c_str());
-  ::unlink(script.c_str());
-  ::unlink(ready.c_str());
+  for (const std::string& path : {dump, script, ready, session, log}) ::unlink(path.c_str());
 }
 
 namespace {

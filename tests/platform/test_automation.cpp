@@ -130,7 +130,8 @@ std::string Join(const std::vector<std::string>& parts) {
 std::string Describe(const ScriptEvent& e) {
   return "line " + std::to_string(e.line) + " @" + std::to_string(e.frame) + " verb " +
          std::to_string(static_cast<int>(e.verb)) + " a=" + std::to_string(e.a) + " b=" + std::to_string(e.b) +
-         " text=[" + e.text + "]" + (e.paths.empty() ? "" : " paths=[" + Join(e.paths) + "]");
+         " copy=" + std::to_string(e.copy) + " text=[" + e.text + "]" +
+         (e.paths.empty() ? "" : " paths=[" + Join(e.paths) + "]");
 }
 
 std::vector<std::string> DescribeAll(const std::vector<ScriptEvent>& events) {
@@ -149,6 +150,11 @@ ScriptEvent Ev(int line, long long frame, ScriptVerb verb, int a = 0, int b = 0,
   e.b = b;
   e.text = std::move(text);
   e.paths = std::move(paths);
+  return e;
+}
+
+ScriptEvent Copy(ScriptEvent e, int copy) {
+  e.copy = copy;
   return e;
 }
 
@@ -176,7 +182,12 @@ TEST(AutomationScript, EveryVerbSortedByFrameKeepingFileOrder) {
       "@2 type 7 9 日本語 テキスト\n"                   // 20
       "@5 file CANCEL\n"                                // 21
       "@5 file  \"my dir/x.bin\" \n"                    // 22
-      "@5 file /tmp/a b.bin";                           // 23, no final newline
+      "@5 file /tmp/a b.bin\n"                          // 23
+      "@6 type 102.2 1015 \"\"\n"                       // 24: "" is the empty text
+      "@6 type 102 1015 \"\" \n"                        // 25: anything else is typed as is
+      "@6 click 104.1 1016\n"                           // 26
+      "@6 close 105\n"                                  // 27: a panel's close box
+      "@6 close 105.3 # third copy";                    // 28, no final newline
   const auto r = plat::ParseScript(text);
   ASSERT_TRUE(r.ok) << r.error;
 
@@ -201,6 +212,11 @@ TEST(AutomationScript, EveryVerbSortedByFrameKeepingFileOrder) {
       Ev(21, 5, ScriptVerb::File, plat::FILE_ANSWER_CANCEL),
       Ev(22, 5, ScriptVerb::File, 0, 0, "my dir/x.bin"),
       Ev(23, 5, ScriptVerb::File, 0, 0, "/tmp/a b.bin"),
+      Copy(Ev(24, 6, ScriptVerb::Type, 102, 1015, ""), 2),
+      Ev(25, 6, ScriptVerb::Type, 102, 1015, "\"\" "),
+      Copy(Ev(26, 6, ScriptVerb::Click, 104, 1016), 1),
+      Ev(27, 6, ScriptVerb::Close, 105),
+      Copy(Ev(28, 6, ScriptVerb::Close, 105), 3),
   };
   EXPECT_EQ(DescribeAll(r.events), DescribeAll(expected));
 }
@@ -237,7 +253,13 @@ TEST(AutomationScript, MalformedLinesReportLineAndReason) {
       {"@1 mouse drag 1 2", 1, "expects move, down or up"},
       {"@1 mouse down", 1, "needs a button"},
       {"@1 mouse up 8", 1, "bad mouse button \"8\""},
-      {"@1 close now", 1, "unexpected \"now\""},
+      {"@1 close 102 now", 1, "unexpected \"now\""},
+      {"@1 close now", 1, "dialog id \"now\""},
+      {"@1 close 0", 1, "must be 1 or more"},
+      {"@1 click 102.0 1", 1, "dialog copy \"0\" must be 1 or more"},
+      {"@1 click 102.x 1", 1, "dialog copy \"x\" is not a whole number"},
+      {"@1 type 102. 1001 5", 1, "dialog copy \"\" is not a whole number"},
+      {"@1 type .2 1001 5", 1, "dialog id \"\" is not a whole number"},
       {"@1 wheel", 1, "\"wheel\" needs a delta"},
       {"@1 wheel 2147483648", 1, "out of range"},
       {"@1 menu -2147483649", 1, "out of range"},

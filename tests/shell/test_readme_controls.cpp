@@ -56,7 +56,13 @@ TEST(ReadmeControls, ListEveryBoundKeyAndMouseControl) {
     EXPECT_GE(plat::KeyCodeFromName(key), 0) << key << " is not a script key name";
   }
   EXPECT_NE(controls.find("`ESCAPE`"), std::string::npos);
-  if (left) EXPECT_NE(controls.find("`left`"), std::string::npos);
-  if (right) EXPECT_NE(controls.find("`right`"), std::string::npos);
-  if (wheel) EXPECT_NE(controls.find("`wheel`"), std::string::npos);
+  if (left) {
+    EXPECT_NE(controls.find("`left`"), std::string::npos);
+  }
+  if (right) {
+    EXPECT_NE(controls.find("`right`"), std::string::npos);
+  }
+  if (wheel) {
+    EXPECT_NE(controls.find("`wheel`"), std::string::npos);
+  }
 }

@@ -1,0 +1,82 @@
+// The menu and dialog resources of the editor as data: ids, texts, kinds,
+// rectangles in dialog units and styles. The platform layer builds the menu
+// bar and the panels from these tables; no text of them lives in code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace res {
+
+// ---------------------------------------------------------------------------
+// Menus
+
+enum class MenuEntryKind { Popup, Item, Separator };
+
+// One line of a menu resource. Items and separators belong to the popup
+// before them. "&" in a text marks the next letter as the mnemonic.
+struct MenuEntry {
+  MenuEntryKind kind;
+  int id;            // item id; 0 for popups and separators
+  const char* text;  // empty for separators
+};
+
+struct MenuResource {
+  int id;
+  const MenuEntry* entries;
+  std::size_t count;
+};
+
+constexpr int IDR_MENU_MAIN = 101;
+
+// The menu of the given id, or null.
+const MenuResource* FindMenu(int id);
+
+// ---------------------------------------------------------------------------
+// Dialogs
+
+// Window and control styles, with the values of the desktop platform.
+constexpr std::uint32_t WS_POPUP = 0x80000000u;
+constexpr std::uint32_t WS_VISIBLE = 0x10000000u;
+constexpr std::uint32_t WS_CAPTION = 0x00C00000u;
+constexpr std::uint32_t WS_BORDER = 0x00800000u;
+constexpr std::uint32_t WS_SYSMENU = 0x00080000u;
+constexpr std::uint32_t WS_TABSTOP = 0x00010000u;
+constexpr std::uint32_t DS_MODALFRAME = 0x80u;
+constexpr std::uint32_t DS_SETFONT = 0x40u;
+constexpr std::uint32_t ES_AUTOHSCROLL = 0x80u;
+constexpr std::uint32_t BS_PUSHBUTTON = 0x0u;
+constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x1u;
+constexpr std::uint32_t BS_AUTOCHECKBOX = 0x3u;
+
+enum class ControlKind { Static, Edit, PushButton, DefPushButton, AutoCheckBox };
+
+constexpr int IDC_STATIC = -1;
+
+struct DialogControl {
+  ControlKind kind;
+  int id;            // IDC_STATIC for labels
+  const char* text;  // caption of a label, button or check box; empty for edits
+  int x, y, cx, cy;  // dialog units
+  std::uint32_t style;
+};
+
+struct DialogResource {
+  int id;
+  const char* caption;
+  int cx, cy;  // client size in dialog units
+  const char* fontName;
+  int fontPoints;
+  std::uint32_t style;
+  const DialogControl* controls;
+  std::size_t count;
+};
+
+constexpr int IDD_EMITTER_STATUS = 102;
+constexpr int IDD_PARTICLE_STATUS = 104;
+constexpr int IDD_SKY_DOME = 105;
+
+// The dialog of the given id, or null.
+const DialogResource* FindDialog(int id);
+
+}  // namespace res

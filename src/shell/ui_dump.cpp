@@ -1,0 +1,142 @@
+#include "shell/ui_dump.h"
+
+#include <string>
+
+#include "editor/dome_panel.h"
+#include "editor/emitter_panel.h"
+#include "editor/particle_panel.h"
+#include "platform/dialog.h"
+#include "resources/resources.h"
+
+namespace {
+
+void WriteMenu(plat::JsonWriter& json) {
+  json.Key("menu");
+  json.BeginArray();
+  const res::MenuResource* menu = res::FindMenu(res::IDR_MENU_MAIN);
+  bool inPopup = false;
+  for (std::size_t i = 0; menu && i < menu->count; ++i) {
+    const res::MenuEntry& e = menu->entries[i];
+    if (e.kind == res::MenuEntryKind::Popup) {
+      if (inPopup) {
+        json.EndArray();
+        json.EndObject();
+      }
+      json.BeginObject();
+      json.Key("text");
+      json.Value(e.text);
+      json.Key("items");
+      json.BeginArray();
+      inPopup = true;
+      continue;
+    }
+    json.BeginObject();
+    if (e.kind == res::MenuEntryKind::Separator) {
+      json.Key("separator");
+      json.Value(true);
+    } else {
+      json.Key("id");
+      json.Value(e.id);
+      json.Key("text");
+      json.Value(e.text);
+    }
+    json.EndObject();
+  }
+  if (inPopup) {
+    json.EndArray();
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+// The panel window each panel module remembers.
+plat::HWND RememberedPanel(int dialog) {
+  switch (dialog) {
+    case res::IDD_EMITTER_STATUS: return GetEmitterPanelWindow();
+    case res::IDD_PARTICLE_STATUS: return GetParticlePanelWindow();
+    case res::IDD_SKY_DOME: return GetDomePanelWindow();
+    default: return nullptr;
+  }
+}
+
+void WritePanels(plat::JsonWriter& json) {
+  json.Key("panels");
+  json.BeginArray();
+  for (const plat::DialogSnapshot& d : plat::ListDialogs()) {
+    json.BeginObject();
+    json.Key("dialog");
+    json.Value(d.dialog);
+    json.Key("copy");
+    json.Value(d.copy);
+    json.Key("open");
+    json.Value(d.open);
+    json.Key("remembered");
+    json.Value(RememberedPanel(d.dialog) == d.hwnd);
+    json.Key("texts");
+    json.BeginObject();
+    for (const auto& [id, text] : d.texts) {
+      json.Key(std::to_string(id));
+      json.Value(text);
+    }
+    json.EndObject();
+    json.Key("checks");
+    json.BeginObject();
+    for (const auto& [id, checked] : d.checks) {
+      json.Key(std::to_string(id));
+      json.Value(checked);
+    }
+    json.EndObject();
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void Rect(plat::JsonWriter& json, float x, float y, float w, float h) {
+  json.BeginArray();
+  for (float v : {x, y, w, h}) json.Value(v);
+  json.EndArray();
+}
+
+// Where the interface is on screen, for tools that drive the real window.
+void WriteLayout(plat::JsonWriter& json) {
+  json.Key("layout");
+  json.BeginObject();
+  json.Key("menu");
+  json.BeginArray();
+  for (const plat::MenuRect& r : plat::MenuLayout()) {
+    json.BeginObject();
+    json.Key("id");
+    json.Value(r.id);
+    json.Key("rect");
+    Rect(json, r.x, r.y, r.width, r.height);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("panels");
+  json.BeginArray();
+  for (const plat::DialogSnapshot& d : plat::ListDialogs()) {
+    json.BeginObject();
+    json.Key("dialog");
+    json.Value(d.dialog);
+    json.Key("copy");
+    json.Value(d.copy);
+    json.Key("client");
+    Rect(json, d.clientX, d.clientY, d.clientWidth, d.clientHeight);
+    json.Key("unit");
+    json.BeginArray();
+    json.Value(d.unitX);
+    json.Value(d.unitY);
+    json.EndArray();
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
+}  // namespace
+
+void WriteMenuAndPanels(plat::JsonWriter& json) {
+  WriteMenu(json);
+  WritePanels(json);
+  WriteLayout(json);
+}

@@ -1,0 +1,322 @@
+// The menu bar and the panels through the real binary: scripted runs headless,
+// and one run in a real window under a window manager driven by xdotool.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "tests/e2e/run_editor.h"
+
+using namespace e2e;
+
+namespace {
+
+nlohmann::json RunScript(const std::string& name, const std::string& scriptText, int frames, RunResult* out = nullptr) {
+  const std::string script = TempPath(name + ".txt"), dump = TempPath(name + ".json");
+  WriteFile(script, scriptText);
+  const RunResult r = RunEditor("--headless --fixed-step --seed 7 --frames " + std::to_string(frames) +
+                                " --answer ok --script " + script + " --dump-state " + dump);
+  if (out) *out = r;
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  nlohmann::json d = ReadDump(dump);
+  ::unlink(script.c_str());
+  ::unlink(dump.c_str());
+  return d;
+}
+
+}  // namespace
+
+TEST(PanelRun, MenuInTheDumpIsMenu101) {
+  const nlohmann::json d = RunScript("menu", "", 2);
+  const auto& menu = d["menu"];
+  ASSERT_EQ(menu.size(), 6u);
+  const char* popups[] = {"ファイル(&F)", "編集(&E)", "ツール(&T)", "レンダリング(&R)", "オブジェクト(&X)", "ヘルプ(H)"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(menu[i]["text"], popups[i]);
+  EXPECT_EQ(menu[0]["items"][1], nlohmann::json::parse(R"({"id": 40002, "text": "開く"})"));
+  EXPECT_EQ(menu[0]["items"][2], nlohmann::json::parse(R"({"separator": true})"));
+  EXPECT_EQ(menu[0]["items"].size(), 10u);
+  EXPECT_EQ(menu[2]["items"].size(), 12u);
+  EXPECT_EQ(menu[3]["items"][9], nlohmann::json::parse(R"j({"id": 40024, "text": "カメラRESET( &V )"})j"));
+  EXPECT_EQ(menu[4]["items"], nlohmann::json::parse(R"j([{"id": 40031, "text": "EMITTERの追加(&A)"}, {"separator": true}])j"));
+  EXPECT_EQ(menu[5]["items"], nlohmann::json::parse(R"j([{"id": 40017, "text": "バージョン情報(A)"}])j"));
+  // The panel made with the window, filled in the first frame.
+  ASSERT_EQ(d["panels"].size(), 1u);
+  const auto& p = d["panels"][0];
+  EXPECT_EQ(p["dialog"], 102);
+  EXPECT_EQ(p["copy"], 1);
+  EXPECT_EQ(p["open"], true);
+  EXPECT_EQ(p["remembered"], true);
+  EXPECT_EQ(p["texts"]["1015"], "628.000000");
+  EXPECT_EQ(p["texts"]["1010"], "0.500000");
+  EXPECT_EQ(p["texts"].size(), 21u);
+  EXPECT_TRUE(p["checks"].empty());
+}
+
+TEST(PanelRun, ScriptedPanelsMenuAndCopies) {
+  const nlohmann::json d = RunScript("panels",
+                                     "@2 menu 40025\n"
+                                     "@3 type 102.1 1020 300\n"          // the older copy applies the newer one
+                                     "@3 type 102 1014 7.5\n"
+                                     "@4 menu 40035\n"
+                                     "@5 click 104 1013\n"
+                                     "@5 type 104 1004 -0.01\n"
+                                     "@5 menu 40033\n"
+                                     "@6 menu 40029\n"
+                                     "@7 type 105.1 1004 300\n"
+                                     "@7 type 105 1005 \"\"\n"            // refused: the dome stays
+                                     "@8 close 104\n"
+                                     "@8 menu 40031\n"
+                                     "@8 menu 40019\n"
+                                     "@9 key down W\n",                   // keyboard editing refreshes the panel
+                                     9);
+  const auto& panels = d["panels"];
+  ASSERT_EQ(panels.size(), 4u);
+  EXPECT_EQ(panels[0]["remembered"], false);
+  EXPECT_EQ(panels[1]["copy"], 2);
+  EXPECT_EQ(panels[1]["remembered"], true);
+  EXPECT_EQ(panels[0]["texts"]["1020"], "300");
+  const auto& e0 = d["emitters"]["slots"][0];
+  EXPECT_EQ(e0["life"], 100) << "applied from the newer copy";
+  EXPECT_FLOAT_EQ(e0["radius"].get<float>(), 7.5f);
+  // Keyboard editing (W) refreshed the newest panel in the same frame.
+  char red[64];
+  std::snprintf(red, sizeof red, "%f", e0["color"][0].get<double>());
+  EXPECT_NE(e0["color"][0].get<double>(), 0.5);
+  EXPECT_EQ(panels[1]["texts"]["1010"], red);
+  EXPECT_EQ(panels[1]["texts"]["1014"], "7.500000");
+  // Particle panel: Sub checked, then the menu's additive blend; gravity typed.
+  EXPECT_EQ(panels[2]["dialog"], 104);
+  EXPECT_EQ(panels[2]["open"], false);
+  EXPECT_EQ(panels[2]["checks"]["1013"], true);
+  EXPECT_EQ(panels[2]["checks"]["1016"], false);
+  EXPECT_EQ(d["globals"]["add"], true);
+  EXPECT_EQ(d["globals"]["sub"], false);
+  EXPECT_FLOAT_EQ(d["globals"]["gravity"][1].get<float>(), -0.01f);
+  // Dome panel: radius 300 built, the emptied count refused.
+  EXPECT_EQ(panels[3]["texts"]["1005"], "");
+  EXPECT_FLOAT_EQ(d["scene"]["dome"]["radius"].get<float>(), 300.0f);
+  EXPECT_EQ(d["scene"]["dome"]["divisions"], 10);
+  EXPECT_EQ(d["emitters"]["count"], 2);
+  EXPECT_EQ(d["render_states"]["D3DRS_FILLMODE"], 2);
+}
+
+TEST(PanelRun, ScriptedPanelErrorsStopTheRun) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"@2 close 102\n@3 click 102 1\n", "no copy of dialog 102 is open"},
+      {"@2 type 102.2 1001 x\n", "dialog 102 has no copy 2"},
+  };
+  for (const Case& c : cases) {
+    const std::string script = TempPath("bad.txt");
+    WriteFile(script, c.script);
+    const RunResult r = RunEditor("--headless --fixed-step --frames 5 --script " + script);
+    EXPECT_EQ(r.exitCode, 2) << c.script;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << r.err;
+    ::unlink(script.c_str());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A real window: a private X server with a window manager, the editor
+// driven by xdotool as a person would, the state read from periodic dumps.
+
+namespace {
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+struct Child {
+  pid_t pid = -1;
+  void Start(const std::string& command) {
+    pid = ::fork();
+    if (pid == 0) {
+      ::setpgid(0, 0);
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  void Stop() {
+    if (pid <= 0) return;
+    ::kill(-pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 50 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+  }
+  ~Child() { Stop(); }
+};
+
+class RealWindow {
+ public:
+  std::string display, dump;
+  Child xserver, wm, editor;
+
+  bool Start() {
+    const std::string displayFile = TempPath("display.txt");
+    ::unlink(displayFile.c_str());
+    xserver.Start("exec Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>'" + displayFile + "' 2>/dev/null");
+    for (int i = 0; i < 100 && ReadFile(displayFile).empty(); ++i) Sleep(0.1);
+    const std::string n = ReadFile(displayFile);
+    if (n.empty()) return false;
+    display = ":" + std::to_string(std::atoi(n.c_str()));
+    wm.Start("DISPLAY=" + display + " exec openbox >/dev/null 2>&1");
+    Sleep(1.0);
+    dump = TempPath("live.json");
+    ::unlink(dump.c_str());
+    // The editor writes its state every 10 frames.
+    std::string script;
+    for (int f = 10; f <= 20000; f += 10) script += "@" + std::to_string(f) + " dump " + dump + "\n";
+    WriteFile(TempPath("live.txt"), script);
+    editor.Start("cd '" GLIMMERLOOM_SOURCE_DIR "' && DISPLAY=" + display + " SDL_VIDEODRIVER=x11 exec '" GLIMMERLOOM_BINARY
+                 "' --answer ok --script '" + TempPath("live.txt") + "' >/dev/null 2>&1");
+    return Wait([&](const nlohmann::json& d) { return d["frame"].get<int>() >= 20; }, 60.0);
+  }
+
+  static void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(seconds * 1000))); }
+
+  // The latest complete dump (one being written is read again).
+  nlohmann::json State() const {
+    for (int i = 0; i < 50; ++i) {
+      nlohmann::json d = ReadDump(dump);
+      if (!d.is_discarded() && d.contains("frame")) return d;
+      Sleep(0.05);
+    }
+    return nlohmann::json::object();
+  }
+
+  // Polls the dumps until `ok` holds (timing on a loaded machine varies).
+  template <class F>
+  bool Wait(F ok, double seconds = 10.0) const {
+    for (int i = 0; i < seconds * 10; ++i) {
+      const nlohmann::json d = State();
+      if (d.contains("frame") && ok(d)) return true;
+      Sleep(0.1);
+    }
+    return false;
+  }
+
+  int Tool(const std::string& args) const {
+    return std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str());
+  }
+  // A click at window pixel (x, y): move, let a frame see the pointer, press, hold, release.
+  void Click(double x, double y) const {
+    Tool("search --sync --name '^Glimmerloom ver1.01$' mousemove --window %1 " + std::to_string(std::lround(x)) + " " +
+         std::to_string(std::lround(y)));
+    Sleep(0.3);
+    Tool("mousedown 1");
+    Sleep(0.15);
+    Tool("mouseup 1");
+    Sleep(0.3);
+  }
+  // A key held across frames.
+  void Key(const std::string& key) const {
+    Tool("keydown " + key);
+    Sleep(0.15);
+    Tool("keyup " + key);
+    Sleep(0.15);
+  }
+
+  ~RealWindow() {
+    editor.Stop();
+    wm.Stop();
+    xserver.Stop();
+    for (const char* name : {"live.json", "live.txt", "display.txt"}) ::unlink(TempPath(name).c_str());
+  }
+};
+
+// Centre of a rectangle [x, y, w, h].
+double CX(const nlohmann::json& r) { return r[0].get<double>() + r[2].get<double>() / 2; }
+double CY(const nlohmann::json& r) { return r[1].get<double>() + r[3].get<double>() / 2; }
+
+const nlohmann::json* Find(const nlohmann::json& list, int id) {
+  for (const auto& e : list)
+    if (e["id"] == id) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(PanelRun, RealWindowMenuAndPanelAnswerMouseAndKeyboard) {
+  if (!Have("Xvfb") || !Have("openbox") || !Have("xdotool")) GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
+  RealWindow w;
+  ASSERT_TRUE(w.Start()) << "the editor did not start stepping";
+
+  // Open the Tools popup, then choose PARTICLE_STATUS.
+  nlohmann::json d = w.State();
+  const nlohmann::json* tools = Find(d["layout"]["menu"], 3);
+  ASSERT_NE(tools, nullptr);
+  bool opened = false;
+  for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+    w.Click(CX((*tools)["rect"]), CY((*tools)["rect"]));
+    opened = w.Wait([](const nlohmann::json& s) { return Find(s["layout"]["menu"], 40035) != nullptr; }, 5.0);
+  }
+  ASSERT_TRUE(opened) << "the Tools popup did not open";
+  d = w.State();
+  const nlohmann::json* item = Find(d["layout"]["menu"], 40035);
+  ASSERT_NE(item, nullptr);
+  const nlohmann::json itemRect = (*item)["rect"];
+  w.Click(CX(itemRect), CY(itemRect));
+  ASSERT_TRUE(w.Wait([](const nlohmann::json& s) {
+    return s["panels"].size() == 2 && s["layout"]["panels"][1]["unit"][0].get<double>() > 0;
+  })) << "no particle status panel";
+
+  // Click its Add box, then type into the Gravity row's second field.
+  d = w.State();
+  const nlohmann::json layout = d["layout"]["panels"][1];
+  auto at = [&](int x, int y, int cx, int cy) {
+    const double ux = layout["unit"][0], uy = layout["unit"][1];
+    return std::pair<double, double>(layout["client"][0].get<double>() + (x + cx / 2.0) * ux,
+                                     layout["client"][1].get<double>() + (y + cy / 2.0) * uy);
+  };
+  const auto add = at(66, 16, 10, 10);
+  auto checked = [](const nlohmann::json& s) { return s["panels"][1]["checks"]["1016"] == true; };
+  w.Click(add.first, add.second);
+  if (!w.Wait(checked, 6.0)) w.Click(add.first, add.second);  // a click lost on a busy machine
+  EXPECT_TRUE(w.Wait(checked)) << "the Add box was not checked";
+  EXPECT_EQ(w.State()["globals"]["add"], true);
+  const auto field = at(102, 33, 40, 14);
+  w.Click(field.first, field.second);
+  w.Tool("key ctrl+a");
+  w.Sleep(0.3);
+  for (const char* k : {"minus", "0", "period", "0", "1", "comma", "period", "space"}) w.Key(k);
+  EXPECT_TRUE(w.Wait([](const nlohmann::json& s) { return s["panels"][1]["texts"]["1004"] == "-0.01,. "; }))
+      << w.State()["panels"][1]["texts"];
+  d = w.State();
+  EXPECT_FLOAT_EQ(d["globals"]["gravity"][1].get<float>(), -0.01f);
+  // The keys typed into the field did not reach the scene.
+  EXPECT_EQ(d["emitters"]["edit_index"], 0);
+  EXPECT_EQ(d["emitters"]["count"], 1);
+
+  // A drag on the panel's body does not drag the emitter behind it.
+  const auto body = at(150, 100, 0, 0);
+  w.Tool("mousemove --window $(DISPLAY=" + w.display + " xdotool search --name '^Glimmerloom ver1.01$' | head -1) " +
+         std::to_string(std::lround(body.first)) + " " + std::to_string(std::lround(body.second)));
+  w.Sleep(0.3);
+  w.Tool("mousedown 1");
+  for (int i = 0; i < 5; ++i) {
+    w.Tool("mousemove_relative -- 15 10");
+    w.Sleep(0.1);
+  }
+  w.Tool("mouseup 1");
+  w.Sleep(0.3);
+  d = w.State();
+  EXPECT_EQ(d["emitters"]["slots"][0]["center"], nlohmann::json::parse("[0, 0, 0]"));
+
+  // Clicking the scene gives the keyboard back: "." selects the next emitter.
+  w.Click(300, 650);
+  bool back = false;
+  for (int attempt = 0; attempt < 3 && !back; ++attempt) {
+    w.Key("period");
+    back = w.Wait([](const nlohmann::json& s) { return s["emitters"]["edit_index"].get<int>() >= 1; }, 3.0);
+  }
+  EXPECT_TRUE(back) << "the scene did not get the keyboard back";
+}
