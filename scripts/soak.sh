@@ -36,7 +36,11 @@ frames=$(( minutes * 60 * 1000 + 100000 ))
   for ((k = 1000; k < frames; k += 1000)); do echo "@$k dump $work/soak.json"; echo "@$k screenshot $work/soak.png"; done
 } > soak.txt
 
-"$root/build/glimmerloom" --headless --fixed-step --seed 7 --answer yes --frames "$frames" \
+# Blocks of 1 MiB and more (the dump text, the screenshot buffers) are mapped
+# and unmapped each time instead of glibc moving its threshold up and keeping
+# them in the heap, so what is measured is what the editor holds, not how the
+# allocator caches freed buffers.
+MALLOC_MMAP_THRESHOLD_=1048576 "$root/build/glimmerloom" --headless --fixed-step --seed 7 --answer yes --frames "$frames" \
   --script soak.txt --dump-state final.json >editor.out 2>editor.err &
 pid=$!
 
@@ -53,7 +57,7 @@ while :; do
   rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
   samples=$((samples + 1))
   if [ "$now" -ge "$warmup" ]; then
-    [ "$base" -eq 0 ] && base=$rss
+    echo "$rss" >> rss-after-warmup.txt
     [ "$rss" -gt "$peak" ] && peak=$rss
   fi
   last=$rss
@@ -64,11 +68,17 @@ kill -TERM "$pid"
 wait "$pid" || { echo "soak: the editor failed to stop cleanly"; cat editor.err; exit 1; }
 
 fail=0
-growth=$(awk -v b="$base" -v p="$peak" 'BEGIN { printf "%.2f", (p - b) * 100 / b }')
+# Levels, not single samples: a sample taken while a dump or screenshot is
+# being written holds its buffers for a moment. The level after warm-up is the
+# median of its first six samples, the end level the median of the last six.
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR ? v[int((NR + 1) / 2)] : 0) }'; }
+base=$(head -6 rss-after-warmup.txt | median)
+end=$(tail -6 rss-after-warmup.txt | median)
+growth=$(awk -v b="$base" -v e="$end" 'BEGIN { printf "%.2f", (e - b) * 100 / b }')
 steps=$(grep -o '"steps": *[0-9]*' final.json | grep -o '[0-9]*$' || echo 0)
 live=$(grep -o '"live": *[0-9]*' final.json | head -1 | grep -o '[0-9]*$' || echo 0)
 echo "soak: ${steps} frames, ${live} live particles at the end"
-echo "soak: rss after warm-up ${base} KiB, peak ${peak} KiB, last ${last} KiB: growth ${growth} %"
+echo "soak: rss level after warm-up ${base} KiB, at the end ${end} KiB (peak sample ${peak} KiB, last ${last} KiB): growth ${growth} %"
 if awk -v g="$growth" 'BEGIN { exit !(g > 5) }'; then echo "soak: FAIL memory grew by more than 5 %"; fail=1; fi
 # The pool is full once every emitter got the long life from the dropped file.
 longlived=$( (tr -d '\n' < final.json | sed 's/"globals".*//' | grep -o '"life": *1000[,}]' || true) | wc -l)
