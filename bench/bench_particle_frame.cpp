@@ -27,27 +27,12 @@
 #include "shell/main.h"
 #include "shell/renderer.h"
 #include "view/camera.h"
+#include "tests/support/full_pool.h"
 
 namespace {
 
 // 32 emitters over 4 textures, lives long enough to keep the pool full.
-void FillPool(GfxDevice* device) {
-  SetDeviceForTesting(device);
-  SetDefaultRenderStates(device);
-  InitCamera();
-  UpdateCamera();
-  InitEmitter();
-  for (int i = 1; i < EMITTER_MAX; ++i) AddEmitter();
-  for (int i = 0; i < EMITTER_MAX; ++i) {
-    GetEmitter()[i].life = 200;
-    GetEmitter()[i].textureIndex = i % 4;
-  }
-  InitParticle();
-  for (int frame = 0; frame < 300; ++frame) {
-    UpdateEmitter();
-    UpdateParticle();
-  }
-}
+void FillPool(GfxDevice* device) { testsupport::FillParticlePool(device); }
 
 void Frame(GfxDevice* device) {
   UpdateEmitter();

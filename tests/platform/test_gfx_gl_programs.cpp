@@ -3,6 +3,8 @@
 // recorded: the same frames are drawn both ways and compared pixel by pixel.
 #include <gtest/gtest.h>
 
+#include "tests/support/full_pool.h"
+
 #include <cstring>
 #include <functional>
 #include <random>
@@ -304,21 +306,7 @@ TEST_F(GlProgramsTest, VariedFixedFunctionStatesDrawLikeTheGenericProgram) {
 // The editor's own heaviest picture, a full pool of 4,096 particles over four
 // textures, added and then taken away.
 TEST_F(GlProgramsTest, FullParticlePoolDrawsLikeTheGenericProgram) {
-  SetDeviceForTesting(dev);
-  SetDefaultRenderStates(dev);
-  InitCamera();
-  UpdateCamera();
-  InitEmitter();
-  for (int i = 1; i < EMITTER_MAX; ++i) AddEmitter();
-  for (int i = 0; i < EMITTER_MAX; ++i) {
-    GetEmitter()[i].life = 200;
-    GetEmitter()[i].textureIndex = i % 4;
-  }
-  InitParticle();
-  for (int step = 0; step < 300; ++step) {
-    UpdateEmitter();
-    UpdateParticle();
-  }
+  testsupport::FillParticlePool(dev);
   ASSERT_GT(GetLiveParticleCount(), 4000);
   for (bool subtract : {false, true}) {
     SetParticleAdd(!subtract);
