@@ -2,7 +2,7 @@
 // Nothing in the running editor uses it.
 #pragma once
 
-#include "platform/console.h"
+#include "platform/os/console.h"
 
 // Longest text one Printf writes; longer texts are cut.
 constexpr int CONSOLE_TEXT_MAX = 255;

@@ -6,9 +6,9 @@
 
 #include "diagnostics/vertex_2d.h"
 #include "input/mouse.h"
-#include "platform/gfxutil.h"
-#include "platform/os.h"
-#include "shell/renderer.h"
+#include "platform/draw/gfxutil.h"
+#include "platform/os/os.h"
+#include "runtime/renderer.h"
 
 namespace {
 

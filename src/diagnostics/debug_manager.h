@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "diagnostics/log_file.h"
-#include "platform/gfx.h"
-#include "platform/line.h"
-#include "platform/perf_counter.h"
+#include "platform/draw/line.h"
+#include "platform/gfx/gfx.h"
+#include "platform/os/perf_counter.h"
 
 constexpr int DEBUG_GRAPH_POINTS = 256;
 

@@ -8,11 +8,11 @@
 #include "input/mouse.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
-#include "platform/font.h"
-#include "platform/gfxutil.h"
-#include "platform/os.h"
-#include "shell/main.h"
-#include "shell/renderer.h"
+#include "platform/draw/font.h"
+#include "platform/draw/gfxutil.h"
+#include "platform/os/os.h"
+#include "runtime/loop_stats.h"
+#include "runtime/renderer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "platform/d3d_types.h"
+#include "platform/math/d3d_types.h"
 
 // Size of each block's text buffer, terminating zero included.
 constexpr std::size_t DEBUG_TEXT_MAX = 8192;

@@ -2,10 +2,10 @@
 
 #include <cstdarg>
 
-#include "platform/gfxutil.h"
-#include "platform/open_document.h"
-#include "platform/os.h"
-#include "platform/system.h"
+#include "platform/draw/gfxutil.h"
+#include "platform/os/open_document.h"
+#include "platform/os/os.h"
+#include "platform/os/system.h"
 
 namespace {
 

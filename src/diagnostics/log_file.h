@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/d3d_types.h"
+#include "platform/math/d3d_types.h"
 
 // The log's size bound, in bytes.
 constexpr long long LOG_FILE_LIMIT = 64LL * 1024 * 1024;

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "platform/d3d_types.h"
-#include "platform/gfx_enums.h"
+#include "platform/gfx/gfx_enums.h"
+#include "platform/math/d3d_types.h"
 
 struct VERTEX_2D {
   D3DXVECTOR3 pos;  // x, y in pixels, z 0

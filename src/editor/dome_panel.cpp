@@ -14,12 +14,13 @@ constexpr int IDC_NUMBER = 1005;
 constexpr int TEXT_SIZE = 256;
 
 plat::HWND g_hPanel = nullptr;
-bool g_bRefresh = false;
 
 void ReadText(int id, char (&text)[TEXT_SIZE]) {
   for (char& c : text) c = '\0';
   plat::GetDlgItemTextA(g_hPanel, id, text, TEXT_SIZE);
 }
+
+void FillDomePanel();
 
 }  // namespace
 
@@ -27,9 +28,10 @@ plat::INT_PTR DomePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, pla
   switch (uMsg) {
     case plat::WM_INITDIALOG:
       g_hPanel = hDlg;
+      SetDomePanelFiller(FillDomePanel);
       return TRUE;
     case plat::WM_COMMAND:
-      if (!g_bRefresh && plat::LOWORD(wParam) != 0) ApplyDomePanel();
+      if (!IsDomePanelRefreshPending() && plat::LOWORD(wParam) != 0) ApplyDomePanel();
       return FALSE;
     case plat::WM_CLOSE:
       plat::EndDialog(hDlg, 0);
@@ -39,16 +41,17 @@ plat::INT_PTR DomePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, pla
   }
 }
 
-void RefreshDomePanel() {
-  if (!g_bRefresh) return;
+namespace {
+// Shows the dome's parameters in the panel (called through the refresh request).
+void FillDomePanel() {
   const SKY_DOME_PARAM param = GetSkyDomeParam();
   SetDlgItemFloat(g_hPanel, IDC_CENTER_X, param.position.x);
   SetDlgItemFloat(g_hPanel, IDC_CENTER_Y, param.position.y);
   SetDlgItemFloat(g_hPanel, IDC_CENTER_Z, param.position.z);
   SetDlgItemFloat(g_hPanel, IDC_RADIUS, param.radius);
   SetDlgItemFloat(g_hPanel, IDC_NUMBER, static_cast<float>(param.divisionCount));
-  g_bRefresh = false;
 }
+}  // namespace
 
 void ApplyDomePanel() {
   char text[TEXT_SIZE];
@@ -67,5 +70,4 @@ void ApplyDomePanel() {
   RebuildSkyDome(coord.x, coord.y, coord.z, fRadius, static_cast<unsigned int>(nNumber));
 }
 
-void SetDomePanelRefresh(bool bRefresh) { g_bRefresh = bRefresh; }
 plat::HWND GetDomePanelWindow() { return g_hPanel; }

@@ -3,10 +3,9 @@
 // Follows the emitter status panel's refresh protocol.
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
+#include "runtime/panel_refresh.h"
 
 plat::INT_PTR DomePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM lParam);
-void SetDomePanelRefresh(bool bRefresh);
-void RefreshDomePanel();
 void ApplyDomePanel();
 plat::HWND GetDomePanelWindow();

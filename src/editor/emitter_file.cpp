@@ -9,8 +9,8 @@
 #include "editor/emitter_panel.h"
 #include "editor/particle_panel.h"
 #include "particle/particle.h"
-#include "platform/file_dialog.h"
-#include "platform/path.h"
+#include "platform/os/path.h"
+#include "platform/ui/file_dialog.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "particle/emitter.h"
-#include "platform/os.h"
-#include "platform/system.h"
+#include "platform/os/os.h"
+#include "platform/os/system.h"
 
 // Menu "開く": asks for a file and loads the record and the three vectors.
 void OpenEmitterFile(plat::HWND hWnd);

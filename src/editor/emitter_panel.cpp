@@ -24,7 +24,6 @@ constexpr int TEXT_SIZE = 256;
 plat::HWND g_hPanel = nullptr;     // the panel the refresh fills and the apply reads
 EMITTER* g_pEmitter = nullptr;     // the emitter array
 int g_nEditIndex = 0;              // copy of the edit index
-bool g_bRefresh = true;            // the panel made with the main window fills itself in the first frame
 
 // The record's floats in record order: center, speed, velocity, color, radius.
 float* FloatField(EMITTER& e, int n) {
@@ -51,6 +50,8 @@ int ReadInt(int id) {
   return PanelTextToInt(text);
 }
 
+void FillEmitterPanel();
+
 }  // namespace
 
 float PanelTextToFloat(const char* text) { return static_cast<float>(std::atof(text ? text : "")); }
@@ -75,10 +76,11 @@ plat::INT_PTR EmitterPanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, 
       g_hPanel = hDlg;
       g_pEmitter = GetEmitter();
       g_nEditIndex = GetEditEmitterIndex();
+      SetEmitterPanelFiller(FillEmitterPanel);
       return TRUE;
     case plat::WM_COMMAND:
       // Every change of a field and every button applies the whole panel; OK and Cancel do not close it.
-      if (!g_bRefresh && plat::LOWORD(wParam) != 0) ApplyEmitterPanel();
+      if (!IsEmitterPanelRefreshPending() && plat::LOWORD(wParam) != 0) ApplyEmitterPanel();
       return FALSE;
     case plat::WM_CLOSE:
       plat::EndDialog(hDlg, 0);
@@ -88,12 +90,11 @@ plat::INT_PTR EmitterPanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, 
   }
 }
 
-void RefreshEmitterPanel() {
-  if (!g_bRefresh) return;
+namespace {
+// Shows the edited emitter in the panel (called through the refresh request).
+void FillEmitterPanel() {
   g_pEmitter = GetEmitter();
   g_nEditIndex = GetEditEmitterIndex();
-  // The request stays set while the fields are written, so their change
-  // notifications apply nothing.
   EMITTER& e = g_pEmitter[g_nEditIndex];
   for (int n = 0; n < 14; ++n) SetDlgItemFloat(g_hPanel, IDC_CENTER_X + n, *FloatField(e, n));
   SetDlgItemFloat(g_hPanel, IDC_THETA, static_cast<float>(e.theta));
@@ -103,8 +104,8 @@ void RefreshEmitterPanel() {
   SetDlgItemFloat(g_hPanel, IDC_LIFE, static_cast<float>(e.life));
   SetDlgItemFloat(g_hPanel, IDC_EDIT_INDEX, static_cast<float>(g_nEditIndex));
   SetDlgItemFloat(g_hPanel, IDC_TEXTURE_INDEX, static_cast<float>(e.textureIndex));
-  g_bRefresh = false;
 }
+}  // namespace
 
 void ApplyEmitterPanel() {
   if (!g_pEmitter) g_pEmitter = GetEmitter();
@@ -127,6 +128,4 @@ void ApplyEmitterPanel() {
   e.textureIndex = nTexture;
 }
 
-void SetEmitterPanelRefresh(bool bRefresh) { g_bRefresh = bRefresh; }
-bool IsEmitterPanelRefreshPending() { return g_bRefresh; }
 plat::HWND GetEmitterPanelWindow() { return g_hPanel; }

@@ -1,20 +1,16 @@
 // The emitter status panel (dialog 102): every parameter of the emitter at
 // the edit index as text, written back into that emitter as the user types.
 //
-// Refresh protocol, shared by the three panels: whoever changes what a panel
-// shows behind its back requests a refresh; the shell's update fills the
-// panel at the end of the frame. While a refresh is pending, the panel's
-// notifications (including the ones its own filling causes) are not applied;
+// The three panels share the refresh protocol of runtime/panel_refresh.h:
+// while a refresh is pending, the panel's notifications are not applied;
 // otherwise every notification applies the whole panel.
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
+#include "runtime/panel_refresh.h"
 
 plat::INT_PTR EmitterPanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM lParam);
-void SetEmitterPanelRefresh(bool bRefresh);
-void RefreshEmitterPanel();
 void ApplyEmitterPanel();
-bool IsEmitterPanelRefreshPending();
 // The panel the refresh fills and the apply reads: the newest one created.
 plat::HWND GetEmitterPanelWindow();
 

@@ -6,8 +6,8 @@
 #include "editor/particle_panel.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
-#include "platform/dialog.h"
-#include "shell/renderer.h"
+#include "platform/ui/dialog.h"
+#include "runtime/renderer.h"
 #include "view/camera.h"
 
 namespace {

@@ -17,7 +17,6 @@ constexpr int AMBIENT_IDS[3] = {1006, 1007, 1008};
 constexpr int ROTATION_IDS[3] = {1009, 1010, 1011};
 
 plat::HWND g_hPanel = nullptr;
-bool g_bRefresh = false;
 
 void ShowVector(const int (&ids)[3], const D3DXVECTOR3& v) {
   SetDlgItemFloat(g_hPanel, ids[0], v.x);
@@ -41,12 +40,15 @@ bool IsChecked(int id) {
   return plat::SendMessageA(plat::GetDlgItem(g_hPanel, id), plat::BM_GETCHECK, 0, 0) != 0;
 }
 
+void FillParticlePanel();
+
 }  // namespace
 
 plat::INT_PTR ParticlePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM) {
   switch (uMsg) {
     case plat::WM_INITDIALOG:
       g_hPanel = hDlg;
+      SetParticlePanelFiller(FillParticlePanel);
       return TRUE;
     case plat::WM_COMMAND: {
       // The boxes toggle themselves; a click sets the switch to the box's new state.
@@ -55,7 +57,7 @@ plat::INT_PTR ParticlePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam,
       else if (id == IDC_SUB) SetParticleSub(IsChecked(IDC_SUB));
       else if (id == IDC_AUTO_ROTATION) SetParticleAutoRotation(IsChecked(IDC_AUTO_ROTATION));
       else if (id == IDC_LIGHTING) SetParticleLighting(IsChecked(IDC_LIGHTING));
-      if (!g_bRefresh && id != 0) ApplyParticlePanel();
+      if (!IsParticlePanelRefreshPending() && id != 0) ApplyParticlePanel();
       return FALSE;
     }
     case plat::WM_CLOSE:
@@ -66,13 +68,14 @@ plat::INT_PTR ParticlePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam,
   }
 }
 
-void RefreshParticlePanel() {
-  if (!g_bRefresh) return;
+namespace {
+// Shows the global vectors in the panel (called through the refresh request).
+void FillParticlePanel() {
   ShowVector(GRAVITY_IDS, g_vecGravity);
   ShowVector(AMBIENT_IDS, g_vecAmbient);
   ShowVector(ROTATION_IDS, g_vecRotation);
-  g_bRefresh = false;
 }
+}  // namespace
 
 void ApplyParticlePanel() {
   ReadVector(GRAVITY_IDS, g_vecGravity);
@@ -80,5 +83,4 @@ void ApplyParticlePanel() {
   ReadVector(ROTATION_IDS, g_vecRotation);
 }
 
-void SetParticlePanelRefresh(bool bRefresh) { g_bRefresh = bRefresh; }
 plat::HWND GetParticlePanelWindow() { return g_hPanel; }

@@ -4,10 +4,9 @@
 // never set by the program: a new panel shows them unchecked.
 #pragma once
 
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
+#include "runtime/panel_refresh.h"
 
 plat::INT_PTR ParticlePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM lParam);
-void SetParticlePanelRefresh(bool bRefresh);
-void RefreshParticlePanel();
 void ApplyParticlePanel();
 plat::HWND GetParticlePanelWindow();

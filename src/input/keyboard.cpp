@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "input/key_tables.h"
+#include "platform/os/os.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // states per key code (DIK_ values). Also owns the input object the mouse shares.
 #pragma once
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 HRESULT InitInput(plat::HINSTANCE hInstance, plat::HWND hWnd);
 void UninitInput();

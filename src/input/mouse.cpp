@@ -5,6 +5,7 @@
 
 #include "input/key_tables.h"
 #include "input/keyboard.h"
+#include "platform/os/os.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // client pixels and its movement (previous minus current position).
 #pragma once
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 HRESULT InitMouse(plat::HINSTANCE hInstance, plat::HWND hWnd);
 void UninitMouse();

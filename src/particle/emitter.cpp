@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "editor/emitter_panel.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "particle/particle.h"
+#include "runtime/panel_refresh.h"
 #include "view/camera.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/d3d_types.h"
+#include "platform/math/d3d_types.h"
 
 constexpr int EMITTER_MAX = 32;
 

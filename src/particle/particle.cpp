@@ -6,12 +6,12 @@
 #include <string>
 
 #include "particle/random.h"
-#include "platform/d3dx_math.h"
-#include "platform/gfxutil.h"
-#include "platform/os.h"
-#include "platform/path.h"
-#include "platform/random_seed.h"
-#include "shell/renderer.h"
+#include "platform/draw/gfxutil.h"
+#include "platform/math/d3dx_math.h"
+#include "platform/os/os.h"
+#include "platform/os/path.h"
+#include "platform/os/random_seed.h"
+#include "runtime/renderer.h"
 #include "view/camera.h"
 
 D3DXVECTOR3 g_vecGravity(0.0f, 0.0f, 0.0f);

@@ -2,7 +2,7 @@
 // the vertex buffer holding one textured square per pool slot.
 #pragma once
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "scene/vertex_3d.h"
 
 constexpr int PARTICLE_MAX = 4096;

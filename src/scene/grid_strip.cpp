@@ -1,8 +1,8 @@
 #include "scene/grid_strip.h"
 
-#include "platform/gfxutil.h"
-#include "platform/os.h"
-#include "shell/renderer.h"
+#include "platform/draw/gfxutil.h"
+#include "platform/os/os.h"
+#include "runtime/renderer.h"
 
 namespace scene {
 

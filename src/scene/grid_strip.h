@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "scene/vertex_3d.h"
 
 namespace scene {

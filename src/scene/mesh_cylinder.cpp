@@ -1,6 +1,6 @@
 #include "scene/mesh_cylinder.h"
 
-#include "shell/renderer.h"
+#include "runtime/renderer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "scene/mesh_field.h"
 
-#include "shell/renderer.h"
+#include "runtime/renderer.h"
 
 namespace {
 

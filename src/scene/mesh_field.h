@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "scene/grid_strip.h"
 
 void InitMeshField();

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "input/keyboard.h"
-#include "platform/d3dx_math.h"
-#include "platform/gfxutil.h"
-#include "platform/keycodes.h"
-#include "platform/mesh.h"
-#include "platform/os.h"
-#include "shell/renderer.h"
+#include "platform/draw/gfxutil.h"
+#include "platform/draw/mesh.h"
+#include "platform/input/keycodes.h"
+#include "platform/math/d3dx_math.h"
+#include "platform/os/os.h"
+#include "runtime/renderer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // and on). The draw goes subset by subset with each material and texture.
 #pragma once
 
-#include "platform/d3d_types.h"
+#include "platform/math/d3d_types.h"
 
 // Everything the state dump shows about the model.
 struct ModelState {

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "platform/gfxutil.h"
-#include "platform/os.h"
+#include "platform/draw/gfxutil.h"
+#include "platform/os/os.h"
+#include "runtime/renderer.h"
 #include "scene/grid_strip.h"
 #include "scene/vertex_3d.h"
-#include "shell/renderer.h"
 
 namespace {
 

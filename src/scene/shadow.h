@@ -2,7 +2,7 @@
 // the origin, drawn with reverse-subtract blending so it darkens what lies beneath.
 #pragma once
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 void InitShadow();
 void UninitShadow();

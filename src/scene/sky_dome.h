@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 struct SKY_DOME_PARAM {
   D3DXVECTOR3 position;           // shown by the dome panel; the dome is always drawn around the origin

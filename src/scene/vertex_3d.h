@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "platform/d3d_types.h"
-#include "platform/gfx_enums.h"
+#include "platform/gfx/gfx_enums.h"
+#include "platform/math/d3d_types.h"
 
 struct VERTEX_3D {
   D3DXVECTOR3 pos;  // position

@@ -6,26 +6,31 @@
 
 #include "diagnostics/debug_manager.h"
 #include "diagnostics/debug_text.h"
-#include "input/keyboard.h"
 #include "editor/dome_panel.h"
 #include "editor/emitter_file.h"
 #include "editor/emitter_panel.h"
 #include "editor/menu.h"
 #include "editor/particle_panel.h"
+#include "input/keyboard.h"
 #include "input/mouse.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
-#include "platform/system.h"
+#include "platform/automation/automation.h"
+#include "platform/automation/script_inject.h"
+#include "platform/os/system.h"
+#include "platform/platform.h"
+#include "runtime/loop_stats.h"
+#include "runtime/renderer.h"
 #include "scene/mesh_field.h"
 #include "scene/mesh_wall.h"
 #include "scene/model.h"
 #include "scene/shadow.h"
 #include "scene/sky_dome.h"
+#include "shell/frame_clock.h"
+#include "shell/modules.h"
+#include "shell/state_dump.h"
 #include "view/camera.h"
 #include "view/light.h"
-#include "shell/frame_clock.h"
-#include "shell/renderer.h"
-#include "shell/state_dump.h"
 
 namespace {
 
@@ -38,7 +43,6 @@ shell::FrameClock g_clock;
 bool g_bWireframe = false;  // state of the Ctrl+W fill-mode chord
 // The grey every frame is cleared to.
 const D3DXCOLOR g_clearColor(D3DCOLOR_ARGB(0, 192, 192, 192));
-LoopCounts g_loop;
 
 // Automation of a run: scripted events by frame, and what to save when.
 struct Automation {
@@ -85,9 +89,6 @@ int QuitQuestion() {
 
 }  // namespace
 
-int GetFPS() { return g_clock.fps; }
-const LoopCounts& GetLoopCounts() { return g_loop; }
-
 int WinMain(const plat::Options& options) {
   plat::WindowDesc desc;
   desc.className = CLASS_NAME;
@@ -127,7 +128,7 @@ int WinMain(const plat::Options& options) {
 
   plat::MSG msg;
   for (;;) {
-    ++g_loop.passes;
+    CountLoopPass();
     if (plat::PeekMessage(&msg)) {
       if (msg.message == plat::WM_QUIT) break;
       plat::DispatchMessage(&msg);
@@ -135,11 +136,12 @@ int WinMain(const plat::Options& options) {
     }
     const std::uint32_t now = plat::TimeGetTime();
     g_clock.Measure(now);
+    SetFPS(g_clock.fps);
     if (g_clock.StepDue(now)) {
       Update();
       Draw();
       g_clock.StepDone();
-      const long long step = static_cast<long long>(++g_loop.steps);
+      const long long step = static_cast<long long>(CountLoopStep());
       SaveOutputsOf(step);
       if (options.frames > 0 && step >= options.frames) {
         plat::PostQuitMessage(0);

@@ -13,16 +13,16 @@
 #include "input/mouse.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
-#include "platform/json_writer.h"
-#include "platform/system.h"
+#include "platform/automation/json_writer.h"
+#include "platform/os/system.h"
+#include "runtime/loop_stats.h"
+#include "runtime/renderer.h"
 #include "scene/mesh_field.h"
 #include "scene/mesh_wall.h"
 #include "scene/model.h"
 #include "scene/sky_dome.h"
-#include "view/camera.h"
-#include "shell/main.h"
-#include "shell/renderer.h"
 #include "shell/ui_dump.h"
+#include "view/camera.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "editor/dome_panel.h"
 #include "editor/emitter_panel.h"
 #include "editor/particle_panel.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "resources/resources.h"
 
 namespace {

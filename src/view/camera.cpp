@@ -4,9 +4,9 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/d3dx_math.h"
-#include "platform/keycodes.h"
-#include "shell/renderer.h"
+#include "platform/input/keycodes.h"
+#include "platform/math/d3dx_math.h"
+#include "runtime/renderer.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // Also keeps the view's inverse rotation for quads that face the viewer.
 #pragma once
 
-#include "platform/d3d_types.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
+#include "platform/math/d3d_types.h"
 
 // Everything the state dump shows about the camera.
 struct CameraState {

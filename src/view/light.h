@@ -2,7 +2,7 @@
 // reddish ambient part, set once at start with lighting and specular on.
 #pragma once
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 // Sets up the light on the shell's device; does nothing without one.
 void InitLight();

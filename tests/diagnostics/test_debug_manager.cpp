@@ -8,7 +8,7 @@
 
 #include "diagnostics/debug_manager.h"
 #include "diagnostics/vertex_2d.h"
-#include "shell/renderer.h"
+#include "runtime/renderer.h"
 #include "tests/diagnostics/diagnostics_fixture.h"
 #include "tests/support/headless_input.h"
 

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "diagnostics/log_file.h"
-#include "platform/open_document.h"
-#include "platform/os.h"
-#include "platform/system.h"
+#include "platform/os/open_document.h"
+#include "platform/os/os.h"
+#include "platform/os/system.h"
+#include "platform/platform.h"
 #include "tests/diagnostics/diagnostics_fixture.h"
 
 namespace {

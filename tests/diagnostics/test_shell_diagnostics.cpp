@@ -4,8 +4,10 @@
 
 #include "diagnostics/debug_manager.h"
 #include "diagnostics/debug_text.h"
+#include "platform/platform.h"
+#include "runtime/renderer.h"
 #include "shell/main.h"
-#include "shell/renderer.h"
+#include "shell/modules.h"
 #include "tests/diagnostics/diagnostics_fixture.h"
 #include "tests/support/headless_input.h"
 

@@ -16,7 +16,7 @@
 #include "editor/emitter_file.h"
 #include "editor/emitter_panel.h"
 #include "editor/particle_panel.h"
-#include "platform/file_dialog.h"
+#include "platform/ui/file_dialog.h"
 #include "tests/particle/particle_fixture.h"
 
 namespace fs = std::filesystem;

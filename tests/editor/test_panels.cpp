@@ -10,7 +10,7 @@
 #include "editor/emitter_panel.h"
 #include "editor/menu.h"
 #include "editor/particle_panel.h"
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 #include "scene/sky_dome.h"
 #include "tests/particle/particle_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "input/mouse.h"
-#include "platform/input_device.h"
+#include "platform/input/input_device.h"
 #include "tests/support/headless_input.h"
 
 namespace {

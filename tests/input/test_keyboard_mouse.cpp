@@ -2,7 +2,9 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/input_device.h"
+#include "platform/input/input_device.h"
+#include "platform/os/os.h"
+#include "platform/platform.h"
 #include "tests/support/headless_input.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "input/mouse.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
-#include "platform/input_device.h"
-#include "shell/renderer.h"
+#include "platform/input/input_device.h"
+#include "runtime/renderer.h"
 #include "tests/support/headless_input.h"
 #include "view/camera.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "particle/particle.h"
-#include "shell/renderer.h"
+#include "runtime/renderer.h"
 #include "tests/support/gl_context.h"
 #include "view/camera.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx_math.h"
-#include "platform/os.h"
+#include "platform/math/d3dx_math.h"
+#include "platform/os/os.h"
+#include "runtime/renderer.h"
 #include "scene/gauge_billboard.h"
-#include "shell/renderer.h"
 #include "tests/support/headless_input.h"
 #include "view/camera.h"
 

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/platform.h"
+#include "runtime/renderer.h"
 #include "scene/grid_strip.h"
 #include "scene/mesh_cylinder.h"
 #include "scene/mesh_field.h"
 #include "scene/mesh_wall.h"
 #include "scene/sky_dome.h"
-#include "shell/renderer.h"
 #include "tests/support/headless_input.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "input/keyboard.h"
-#include "platform/d3dx_math.h"
-#include "platform/input_device.h"
-#include "platform/keycodes.h"
-#include "platform/mesh.h"
-#include "platform/os.h"
+#include "platform/draw/mesh.h"
+#include "platform/input/input_device.h"
+#include "platform/input/keycodes.h"
+#include "platform/math/d3dx_math.h"
+#include "platform/os/os.h"
+#include "runtime/renderer.h"
 #include "scene/model.h"
-#include "shell/renderer.h"
 #include "tests/support/headless_input.h"
 
 namespace fs = std::filesystem;

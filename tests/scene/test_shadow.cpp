@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
+#include "runtime/renderer.h"
 #include "scene/shadow.h"
 #include "scene/vertex_3d.h"
-#include "shell/renderer.h"
 #include "tests/support/gl_context.h"
 #include "view/camera.h"
 

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "particle/particle.h"
+#include "platform/platform.h"
+#include "runtime/renderer.h"
 #include "scene/mesh_field.h"
 #include "shell/main.h"
-#include "shell/renderer.h"
+#include "shell/modules.h"
 #include "tests/support/headless_input.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/keycodes.h"
+#include "platform/input/keycodes.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/model_import.h"
+#include "platform/import/model_import.h"
 
 namespace {
 void Write(const std::string& bytes) {

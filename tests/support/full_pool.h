@@ -5,7 +5,7 @@
 
 #include "particle/emitter.h"
 #include "particle/particle.h"
-#include "shell/renderer.h"
+#include "runtime/renderer.h"
 #include "view/camera.h"
 
 namespace testsupport {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx.h"
-#include "platform/gfx_gl.h"
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/gfx_gl.h"
 
 namespace testsupport {
 

@@ -6,7 +6,8 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/input_device.h"
+#include "platform/input/input_device.h"
+#include "platform/platform.h"
 
 namespace testsupport {
 

@@ -5,8 +5,8 @@
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
-#include "platform/d3dx_math.h"
-#include "platform/input_device.h"
+#include "platform/input/input_device.h"
+#include "platform/math/d3dx_math.h"
 #include "tests/support/headless_input.h"
 #include "view/camera.h"
 

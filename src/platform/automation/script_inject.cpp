@@ -1,0 +1,83 @@
+#include "platform/automation/script_inject.h"
+
+#include <cstdint>
+
+#include "platform/input/input_device.h"
+#include "platform/input/keycodes.h"
+#include "platform/os/os.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/file_dialog.h"
+
+namespace plat {
+
+namespace {
+
+// A script's type, click or close aimed at a panel.
+bool InjectDialogEvent(const ScriptEvent& ev, std::string& error) {
+  const HWND dialog = FindDialogCopy(ev.a, ev.copy, error);
+  if (!dialog) return false;
+  switch (ev.verb) {
+    case ScriptVerb::Type: return TypeIntoControl(dialog, ev.b, ev.text, error);
+    case ScriptVerb::Click: return ClickControl(dialog, ev.b, error);
+    case ScriptVerb::Close:
+      PostMessage(dialog, WM_CLOSE, 0, 0);
+      return true;
+    default:
+      error = "not a panel command";
+      return false;
+  }
+}
+
+}  // namespace
+
+bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {
+  const HWND w = GetMainWindow();
+  switch (ev.verb) {
+    case ScriptVerb::KeyDown:
+    case ScriptVerb::KeyUp:
+      RawKeyEvent(ev.a, ev.verb == ScriptVerb::KeyDown);
+      if (w && ev.verb == ScriptVerb::KeyDown && ev.a == DIK_ESCAPE) PostMessage(w, WM_KEYDOWN, VK_ESCAPE, 0);
+      return true;
+    case ScriptVerb::MouseMove:
+      SetCursorScripted();
+      RawCursor(ev.a, ev.b);
+      return true;
+    case ScriptVerb::FocusLost:
+    case ScriptVerb::FocusGained:
+      // Keys and buttons stay as they are physically: a key held through the
+      // switch is still down when the window comes back.
+      SetScriptFocusLost(ev.verb == ScriptVerb::FocusLost);
+      return true;
+    case ScriptVerb::MouseDown:
+    case ScriptVerb::MouseUp:
+      RawMouseButton(ev.a, ev.verb == ScriptVerb::MouseDown);
+      return true;
+    case ScriptVerb::Wheel:
+      RawMouseWheel(ev.a);
+      return true;
+    case ScriptVerb::Menu:
+      if (w) PostMessage(w, WM_COMMAND, static_cast<WPARAM>(static_cast<std::uint32_t>(ev.a)), 0);
+      return true;
+    case ScriptVerb::Drop:
+      PostDropFiles(ev.paths);
+      return true;
+    case ScriptVerb::Close:
+      if (ev.a != 0) return InjectDialogEvent(ev, error);  // a panel's close box
+      if (w) PostMessage(w, WM_CLOSE, 0, 0);
+      return true;
+    case ScriptVerb::File:
+      if (ev.a == FILE_ANSWER_CANCEL) QueueFileDialogCancel();
+      else QueueFileDialogAnswer(ev.text);
+      return true;
+    case ScriptVerb::Type:
+    case ScriptVerb::Click:
+      return InjectDialogEvent(ev, error);
+    case ScriptVerb::Screenshot:
+    case ScriptVerb::Dump:
+      error = "screenshots and dumps are taken by the main loop";
+      return false;
+  }
+  return false;
+}
+
+}  // namespace plat

@@ -1,0 +1,16 @@
+// A script's events reach the window, the raw devices, the panels and the
+// file browser as the matching user actions would, so a headless run drives
+// exactly the path a user does.
+#pragma once
+
+#include <string>
+
+#include "platform/automation/automation.h"
+
+namespace plat {
+
+// False with a reason when the event cannot act (a panel that is not open, a
+// control that is no edit field, button or check box).
+bool InjectScriptEvent(const ScriptEvent& event, std::string& error);
+
+}  // namespace plat

@@ -1,0 +1,27 @@
+// The settings of one run, as the command line gives them: headless or in a
+// window, a frame limit, a fixed time step and a seed for repeatable runs,
+// the automation's files and how message boxes are answered. The window
+// layer starts from them; automation (automation.h) parses them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+// How modal message boxes are answered without a person present.
+enum class Answer { Default, Yes, No, Ok };
+
+struct Options {
+  bool headless = false;
+  long long frames = -1;  // -1: no limit
+  bool fixedStep = false;
+  bool hasSeed = false;
+  std::uint32_t seed = 0;
+  std::string scriptPath, screenshotPath, dumpPath;
+  Answer answer = Answer::Default;
+  bool help = false;
+  std::string emitterFile;  // the one optional positional argument, exactly as given
+};
+
+}  // namespace plat

@@ -1,0 +1,27 @@
+// Kept apart from the window layer: Xlib's headers define names (Window,
+// None, Bool, ...) that clash with ours.
+#include "platform/os/x11_pointer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace plat {
+
+bool QueryX11Pointer(SDL_Window* window, int& x, int& y) {
+  if (!window) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  ::Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, winX = 0, winY = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY, &mask))
+    return false;
+  x = rootX;
+  y = rootY;
+  return true;
+}
+
+}  // namespace plat

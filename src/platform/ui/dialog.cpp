@@ -1,0 +1,483 @@
+#include "platform/ui/dialog.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/os/window.h"
+#include "platform/ui/interface.h"
+#include "resources/resources.h"
+
+namespace plat {
+
+struct ControlState {
+  const res::DialogControl* def = nullptr;
+  DialogState* owner = nullptr;
+  Window window;
+  char text[EDIT_TEXT_MAX + 1] = {};
+  bool checked = false;
+  bool reload = false;  // the program changed the text while the user may be editing it
+};
+
+struct DialogState {
+  const res::DialogResource* def = nullptr;
+  Window window;
+  DLGPROC proc = nullptr;
+  int copy = 0;
+  int serial = 0;
+  bool visible = false;
+  bool ended = false;
+  bool placed = false;
+  bool wantFocus = false;
+  float clientX = 0, clientY = 0, clientWidth = 0, clientHeight = 0, unitX = 0, unitY = 0;  // as last drawn
+  std::vector<std::unique_ptr<ControlState>> controls;
+};
+
+namespace {
+
+// Dialog units to pixels: a quarter of the panels' font's average character
+// width across, an eighth of its height down (about 1.5 and 1.625 pixels).
+constexpr float DIALOG_FONT_SIZE = 13.0f;
+float g_unitX = 1.5f;
+float g_unitY = 1.625f;
+constexpr float COPY_OFFSET = 28.0f;  // each further copy of a panel, down and right
+
+const char* const DIALOG_FONTS[] = {
+    "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
+    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+};
+
+std::vector<std::unique_ptr<DialogState>> g_dialogs;
+int g_serial = 0;
+ImFont* g_font = nullptr;
+int g_instance = 0;  // its address is the process instance
+
+LRESULT DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogState* d = hwnd ? hwnd->dialog : nullptr;
+  if (!d || !d->proc) return 0;
+  return d->proc(hwnd, message, wParam, lParam);
+}
+
+ControlState* FindControl(HWND dialog, int id) {
+  if (!dialog || !dialog->dialog) return nullptr;
+  for (auto& c : dialog->dialog->controls)
+    if (c->def->id == id && id != res::IDC_STATIC) return c.get();
+  return nullptr;
+}
+
+WPARAM Notification(const ControlState& c, WORD code) { return MAKEWPARAM(static_cast<WORD>(c.def->id), code); }
+
+// Sent at once, as the program's own changes are.
+void SendNotification(ControlState& c, WORD code) {
+  DialogState* d = c.owner;
+  if (d->proc) d->proc(&d->window, WM_COMMAND, Notification(c, code), reinterpret_cast<LPARAM>(&c.window));
+}
+
+// Posted, for changes the user makes in the interface while a frame is drawn.
+void PostNotification(ControlState& c, WORD code) {
+  PostMessage(&c.owner->window, WM_COMMAND, Notification(c, code), reinterpret_cast<LPARAM>(&c.window));
+}
+
+void SetText(ControlState& c, const char* text) {
+  std::snprintf(c.text, sizeof c.text, "%s", text ? text : "");
+  c.reload = true;
+}
+
+bool IsButton(const ControlState& c) {
+  return c.def->kind == res::ControlKind::PushButton || c.def->kind == res::ControlKind::DefPushButton ||
+         c.def->kind == res::ControlKind::AutoCheckBox;
+}
+
+void Click(ControlState& c, bool post) {
+  if (c.def->kind == res::ControlKind::AutoCheckBox) c.checked = !c.checked;
+  if (post) PostNotification(c, BN_CLICKED);
+  else SendNotification(c, BN_CLICKED);
+}
+
+std::string Name(const DialogState& d) {
+  return "dialog " + std::to_string(d.def->id) + "." + std::to_string(d.copy);
+}
+
+bool CheckOpen(HWND dialog, std::string& error) {
+  if (!dialog || !dialog->dialog) {
+    error = "no such dialog";
+    return false;
+  }
+  if (dialog->dialog->ended) {
+    error = Name(*dialog->dialog) + " is closed";
+    return false;
+  }
+  return true;
+}
+
+// --- drawing --------------------------------------------------------------
+
+ImVec2 Px(int x, int y) { return ImVec2(std::round(x * g_unitX), std::round(y * g_unitY)); }
+
+// Whether an earlier control covers this one entirely: then only the earlier
+// one is seen and clicked.
+bool Covered(const DialogState& d, std::size_t index) {
+  const res::DialogControl& c = *d.controls[index]->def;
+  for (std::size_t i = 0; i < index; ++i) {
+    const res::DialogControl& o = *d.controls[i]->def;
+    if (o.kind == res::ControlKind::Static) continue;
+    if (o.x <= c.x && o.y <= c.y && o.x + o.cx >= c.x + c.cx && o.y + o.cy >= c.y + c.cy) return true;
+  }
+  return false;
+}
+
+// Where a new panel first appears: each template has its place, and every
+// further copy moves down and away from the edge so the ones below stay in sight.
+ImVec2 FirstPosition(const DialogState& d, float width) {
+  const float step = COPY_OFFSET * static_cast<float>((d.copy - 1) % 10);
+  if (d.def->id == res::IDD_EMITTER_STATUS) return ImVec2(1280.0f - width - 12.0f - step, 40.0f + step);
+  const float y = d.def->id == res::IDD_SKY_DOME ? 330.0f : 40.0f;
+  return ImVec2(12.0f + step, y + step);
+}
+
+void DrawControl(DialogState& d, ControlState& c, const ImVec2& origin) {
+  const res::DialogControl& def = *c.def;
+  const ImVec2 pos(origin.x + std::round(def.x * g_unitX), origin.y + std::round(def.y * g_unitY));
+  const ImVec2 size = Px(def.cx, def.cy);
+  const float fontSize = ImGui::GetFontSize();
+  const float padY = std::max(0.0f, std::floor((size.y - fontSize) * 0.5f));
+  ImGui::PushID(def.id);
+  switch (def.kind) {
+    case res::ControlKind::Static: {
+      ImDrawList* list = ImGui::GetWindowDrawList();
+      const ImVec2 end(pos.x + size.x, pos.y + size.y);
+      list->PushClipRect(pos, ImVec2(end.x, std::max(end.y, pos.y + fontSize + 1.0f)), true);
+      list->AddText(pos, ImGui::GetColorU32(ImGuiCol_Text), c.text);
+      list->PopClipRect();
+      break;
+    }
+    case res::ControlKind::Edit: {
+      ImGui::SetCursorScreenPos(pos);
+      ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3.0f, padY));
+      ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+      ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0.0f);
+      const ImGuiID id = ImGui::GetID("##edit");
+      // Text set by the program replaces what is being edited.
+      if (c.reload && ImGui::GetActiveID() == id) ImGui::ClearActiveID();
+      c.reload = false;
+      ImGui::SetNextItemWidth(size.x);
+      if (ImGui::InputText("##edit", c.text, sizeof c.text)) PostNotification(c, EN_CHANGE);
+      ImGui::PopStyleVar(3);
+      break;
+    }
+    case res::ControlKind::PushButton:
+    case res::ControlKind::DefPushButton:
+      ImGui::SetCursorScreenPos(pos);
+      ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2.0f, padY));
+      if (InterfaceButton(c.text, size, def.kind == res::ControlKind::DefPushButton)) Click(c, true);
+      ImGui::PopStyleVar();
+      break;
+    case res::ControlKind::AutoCheckBox: {
+      ImGui::SetCursorScreenPos(pos);
+      const float boxPad = std::max(0.0f, (size.y - fontSize) * 0.5f);
+      ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(boxPad, boxPad));
+      ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing, ImVec2(4.0f, 0.0f));
+      ImGui::PushClipRect(pos, ImVec2(pos.x + size.x, pos.y + size.y), true);
+      bool checked = c.checked;
+      if (ImGui::Checkbox(c.text, &checked)) Click(c, true);
+      ImGui::PopClipRect();
+      ImGui::PopStyleVar(3);
+      break;
+    }
+  }
+  ImGui::PopID();
+  (void)d;
+}
+
+void DrawDialog(DialogState& d, bool& focused) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float titleHeight = ImGui::GetFontSize() + style.FramePadding.y * 2.0f;
+  const ImVec2 client = Px(d.def->cx, d.def->cy);
+  if (!d.placed) {
+    ImGui::SetNextWindowPos(FirstPosition(d, client.x));
+    d.placed = true;
+  }
+  ImGui::SetNextWindowSize(ImVec2(client.x, client.y + titleHeight));
+  if (d.wantFocus) {
+    ImGui::SetNextWindowFocus();
+    d.wantFocus = false;
+  }
+  const std::string title = std::string(d.def->caption) + "###panel" + std::to_string(d.serial);
+  bool open = true;
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
+                                 ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing;
+  if (ImGui::Begin(title.c_str(), (d.def->style & res::WS_SYSMENU) ? &open : nullptr, flags)) {
+    if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) focused = true;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    d.clientX = origin.x;
+    d.clientY = origin.y;
+    d.clientWidth = client.x;
+    d.clientHeight = client.y;
+    d.unitX = g_unitX;
+    d.unitY = g_unitY;
+    for (std::size_t i = 0; i < d.controls.size(); ++i)
+      if (!Covered(d, i)) DrawControl(d, *d.controls[i], origin);
+  }
+  ImGui::End();
+  // The close box asks the panel to close; its procedure decides.
+  if (!open) PostMessage(&d.window, WM_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+HINSTANCE GetModuleInstance() { return &g_instance; }
+
+LONG_PTR GetWindowLongA(HWND, int index) {
+  if (index == GWL_HINSTANCE) return reinterpret_cast<LONG_PTR>(GetModuleInstance());
+  return 0;
+}
+
+HWND CreateDialogParamA(HINSTANCE, int templateId, HWND, DLGPROC proc, LPARAM initParam) {
+  const res::DialogResource* def = res::FindDialog(templateId);
+  if (!def) return nullptr;
+  auto d = std::make_unique<DialogState>();
+  d->def = def;
+  d->proc = proc;
+  d->serial = ++g_serial;
+  d->copy = 1 + static_cast<int>(std::count_if(g_dialogs.begin(), g_dialogs.end(),
+                                               [&](const auto& o) { return o->def->id == templateId; }));
+  d->window.dialog = d.get();
+  d->window.proc = DialogWindowProc;
+  d->window.show = [](Window* window, bool show) { ShowDialog(window, show); };
+  d->window.clientWidth = static_cast<int>(Px(def->cx, def->cy).x);
+  d->window.clientHeight = static_cast<int>(Px(def->cx, def->cy).y);
+  for (std::size_t i = 0; i < def->count; ++i) {
+    auto c = std::make_unique<ControlState>();
+    c->def = &def->controls[i];
+    c->owner = d.get();
+    c->window.control = c.get();
+    if (c->def->kind != res::ControlKind::Edit) SetText(*c, c->def->text);
+    d->controls.push_back(std::move(c));
+  }
+  d->visible = (def->style & res::WS_VISIBLE) != 0;
+  HWND hwnd = &d->window;
+  g_dialogs.push_back(std::move(d));
+  if (proc) proc(hwnd, WM_INITDIALOG, 0, initParam);
+  return hwnd;
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR) {
+  if (!dialog || !dialog->dialog) return FALSE;
+  dialog->dialog->ended = true;
+  dialog->dialog->visible = false;
+  return TRUE;
+}
+
+HWND GetDlgItem(HWND dialog, int controlId) {
+  ControlState* c = FindControl(dialog, controlId);
+  return c ? &c->window : nullptr;
+}
+
+BOOL SetDlgItemTextA(HWND dialog, int controlId, const char* text) {
+  ControlState* c = FindControl(dialog, controlId);
+  if (!c) return FALSE;
+  SetText(*c, text);
+  if (c->def->kind == res::ControlKind::Edit) SendNotification(*c, EN_CHANGE);
+  return TRUE;
+}
+
+UINT GetDlgItemTextA(HWND dialog, int controlId, char* buffer, int maxCount) {
+  if (!buffer || maxCount <= 0) return 0;
+  buffer[0] = '\0';
+  const ControlState* c = FindControl(dialog, controlId);
+  if (!c) return 0;
+  const std::size_t n = std::min(std::strlen(c->text), static_cast<std::size_t>(maxCount - 1));
+  std::memcpy(buffer, c->text, n);
+  buffer[n] = '\0';
+  return static_cast<UINT>(n);
+}
+
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!hwnd) return 0;
+  if (ControlState* c = hwnd->control) {
+    const bool checkBox = c->def->kind == res::ControlKind::AutoCheckBox;
+    switch (message) {
+      case BM_GETCHECK: return checkBox && c->checked ? BST_CHECKED : BST_UNCHECKED;
+      case BM_SETCHECK:
+        if (checkBox) c->checked = wParam == static_cast<WPARAM>(BST_CHECKED);
+        return 0;
+      case BM_CLICK:
+        if (IsButton(*c)) Click(*c, false);
+        return 0;
+      default: return 0;
+    }
+  }
+  return hwnd->proc ? hwnd->proc(hwnd, message, wParam, lParam) : 0;
+}
+
+HWND FindDialogCopy(int templateId, int copy, std::string& error) {
+  if (!res::FindDialog(templateId)) {
+    error = "there is no dialog " + std::to_string(templateId);
+    return nullptr;
+  }
+  DialogState* found = nullptr;
+  for (auto& d : g_dialogs) {
+    if (d->def->id != templateId) continue;
+    if (copy == 0 && !d->ended) found = d.get();
+    if (copy != 0 && d->copy == copy) found = d.get();
+  }
+  if (!found) {
+    error = copy == 0 ? "no copy of dialog " + std::to_string(templateId) + " is open"
+                      : "dialog " + std::to_string(templateId) + " has no copy " + std::to_string(copy);
+    return nullptr;
+  }
+  if (found->ended) {
+    error = Name(*found) + " is closed";
+    return nullptr;
+  }
+  return &found->window;
+}
+
+bool TypeIntoControl(HWND dialog, int controlId, const std::string& text, std::string& error) {
+  if (!CheckOpen(dialog, error)) return false;
+  ControlState* c = FindControl(dialog, controlId);
+  if (!c || c->def->kind != res::ControlKind::Edit) {
+    error = Name(*dialog->dialog) + " has no edit field " + std::to_string(controlId);
+    return false;
+  }
+  // The whole text is selected first, so the first character replaces it.
+  if (text.empty()) {
+    SetText(*c, "");
+    SendNotification(*c, EN_CHANGE);
+    return true;
+  }
+  std::string typed;
+  for (char ch : text) {
+    if (typed.size() >= static_cast<std::size_t>(EDIT_TEXT_MAX)) break;  // a full field takes no more
+    typed += ch;
+    SetText(*c, typed.c_str());
+    SendNotification(*c, EN_CHANGE);
+  }
+  return true;
+}
+
+bool ClickControl(HWND dialog, int controlId, std::string& error) {
+  if (!CheckOpen(dialog, error)) return false;
+  ControlState* c = FindControl(dialog, controlId);
+  if (!c || !IsButton(*c)) {
+    error = Name(*dialog->dialog) + " has no button or check box " + std::to_string(controlId);
+    return false;
+  }
+  Click(*c, false);
+  return true;
+}
+
+std::vector<DialogSnapshot> ListDialogs() {
+  std::vector<DialogSnapshot> out;
+  for (auto& d : g_dialogs) {
+    DialogSnapshot s;
+    s.hwnd = &d->window;
+    s.dialog = d->def->id;
+    s.copy = d->copy;
+    s.open = !d->ended;
+    s.clientX = d->clientX;
+    s.clientY = d->clientY;
+    s.clientWidth = d->clientWidth;
+    s.clientHeight = d->clientHeight;
+    s.unitX = d->unitX;
+    s.unitY = d->unitY;
+    for (auto& c : d->controls) {
+      if (c->def->kind == res::ControlKind::Edit) s.texts.emplace_back(c->def->id, c->text);
+      if (c->def->kind == res::ControlKind::AutoCheckBox) s.checks.emplace_back(c->def->id, c->checked);
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+void DestroyAllDialogs() {
+  // Handles that modules still remember stay valid (ended, unlisted), so a
+  // late refresh or a queued notification reaches a record, not freed memory.
+  static std::vector<std::unique_ptr<DialogState>> forgotten;
+  for (auto& d : g_dialogs) {
+    d->ended = true;
+    d->visible = false;
+    d->proc = nullptr;
+    forgotten.push_back(std::move(d));
+  }
+  g_dialogs.clear();
+}
+
+// --- interface --------------------------------------------------------------
+
+void InitDialogInterface() {
+  ImGuiIO& io = ImGui::GetIO();
+  // Panels move by their caption only, as desktop windows do.
+  io.ConfigWindowsMoveFromTitleBarOnly = true;
+  for (const char* path : DIALOG_FONTS) {
+    if (FILE* f = std::fopen(path, "rb")) {
+      std::fclose(f);
+      g_font = io.Fonts->AddFontFromFileTTF(path, DIALOG_FONT_SIZE, nullptr, io.Fonts->GetGlyphRangesJapanese());
+      if (g_font) return;
+    }
+  }
+  ImFontConfig config;
+  config.SizePixels = DIALOG_FONT_SIZE;
+  g_font = io.Fonts->AddFontDefault(&config);
+}
+
+void ShowDialog(HWND dialog, bool show) {
+  if (!dialog || !dialog->dialog) return;
+  DialogState& d = *dialog->dialog;
+  d.visible = show;
+  if (show) {
+    // A panel opened while the editor is on screen takes the keyboard, as a new window does.
+    const HWND main = GetMainWindow();
+    d.wantFocus = main && main->shown;
+  }
+}
+
+// The dialog base units of the panels' font, measured as the desktop does:
+// the average width of the 52 letters, and the font's height.
+void MeasureUnits() {
+  static bool measured = false;
+  if (measured || !g_font) return;
+  measured = true;
+  const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const float width = ImGui::CalcTextSize(letters).x;
+  const float baseX = std::floor((width / 26.0f + 1.0f) / 2.0f);
+  if (baseX > 0.0f) g_unitX = baseX / 4.0f;
+  g_unitY = ImGui::GetFontSize() / 8.0f;
+}
+
+void DrawDialogs() {
+  bool focused = false;
+  if (g_font) ImGui::PushFont(g_font);
+  MeasureUnits();
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+  for (std::size_t i = 0; i < g_dialogs.size(); ++i)
+    if (g_dialogs[i]->visible) DrawDialog(*g_dialogs[i], focused);
+  ImGui::PopStyleVar(3);
+  if (g_font) ImGui::PopFont();
+  // A panel with the focus holds the keyboard (even with no field active)
+  // until the scene is clicked, as a window of its own would.
+  if (focused) ImGui::CaptureKeyboardFromApp(true);
+}
+
+bool InterfaceButton(const char* label, const ImVec2& size, bool isDefault) {
+  const bool pressed = ImGui::Button(label, size);
+  if (isDefault) {
+    // The default button's thick dark frame, drawn inside its rectangle.
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x + 1.0f, a.y + 1.0f), ImVec2(b.x - 1.0f, b.y - 1.0f),
+                                        IM_COL32(0, 84, 153, 255), 0.0f, 0, 2.0f);
+  }
+  return pressed;
+}
+
+}  // namespace plat

@@ -1,0 +1,104 @@
+// Modeless dialogs built from the dialog resources: the calls the editor's
+// panels make (create, set and get a control's text, ask a check box, end),
+// and what automation and state dumps need to reach them.
+//
+// A panel is a window of its own over the scene, drawn by the interface with
+// each control at its dialog-unit rectangle. Every change of an edit's text,
+// whether typed or set by the program, and every button or check-box click
+// reaches the dialog procedure as WM_COMMAND with the control id in the low
+// word. Changes made by the program and by automation are sent at once;
+// changes the user makes in the interface are posted and arrive through the
+// message loop between steps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/os/os.h"
+
+namespace plat {
+
+using HINSTANCE = void*;
+using INT_PTR = std::intptr_t;
+using LONG_PTR = std::intptr_t;
+using WORD = std::uint16_t;
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr UINT BM_CLICK = 0x00F5;
+constexpr LRESULT BST_UNCHECKED = 0;
+constexpr LRESULT BST_CHECKED = 1;
+constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD BN_CLICKED = 0;
+constexpr int GWL_HINSTANCE = -6;
+
+// Edits hold at most this many characters.
+constexpr int EDIT_TEXT_MAX = 255;
+
+constexpr WORD LOWORD(WPARAM w) { return static_cast<WORD>(w & 0xFFFF); }
+constexpr WORD HIWORD(WPARAM w) { return static_cast<WORD>((w >> 16) & 0xFFFF); }
+constexpr WPARAM MAKEWPARAM(WORD low, WORD high) { return static_cast<WPARAM>(low) | (static_cast<WPARAM>(high) << 16); }
+
+// The instance of the process (the one value GWL_HINSTANCE reads).
+HINSTANCE GetModuleInstance();
+LONG_PTR GetWindowLongA(HWND hwnd, int index);
+
+// A new modeless copy of dialog `templateId`, hidden until ShowWindow.
+// WM_INITDIALOG (with `initParam` as lParam) reaches `proc` before this
+// returns. Null when there is no such dialog resource.
+HWND CreateDialogParamA(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc, LPARAM initParam);
+// Ends a modeless dialog: it is hidden and takes no more input, but it stays,
+// and its controls can still be set and read.
+BOOL EndDialog(HWND dialog, INT_PTR result);
+HWND GetDlgItem(HWND dialog, int controlId);
+// Sets an edit's (or a label's) text, cut to EDIT_TEXT_MAX characters; an
+// edit then notifies its dialog.
+BOOL SetDlgItemTextA(HWND dialog, int controlId, const char* text);
+// Copies at most maxCount - 1 characters and a terminator; returns the count copied.
+UINT GetDlgItemTextA(HWND dialog, int controlId, char* buffer, int maxCount);
+// BM_GETCHECK and BM_SETCHECK on check boxes, BM_CLICK on buttons and check boxes.
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// --- automation and state dumps ------------------------------------------
+
+// The copy of a dialog a script names: copy 0 is the newest open copy,
+// otherwise the n-th copy created (counting from 1), which must be open.
+HWND FindDialogCopy(int templateId, int copy, std::string& error);
+// Selects the control's whole text and types `text` one character at a time,
+// one notification each; empty text empties the field with one notification.
+bool TypeIntoControl(HWND dialog, int controlId, const std::string& text, std::string& error);
+// A click on a button or check box (a check box toggles first).
+bool ClickControl(HWND dialog, int controlId, std::string& error);
+
+struct DialogSnapshot {
+  HWND hwnd = nullptr;
+  int dialog = 0;  // template id
+  int copy = 0;    // 1, 2, ... per template id, in creation order
+  bool open = false;
+  std::vector<std::pair<int, std::string>> texts;  // every edit, in template order
+  std::vector<std::pair<int, bool>> checks;         // every check box
+  // Where the panel was last drawn, in window pixels: its client area and
+  // the size of a dialog unit (all 0 before it is first drawn).
+  float clientX = 0, clientY = 0, clientWidth = 0, clientHeight = 0;
+  float unitX = 0, unitY = 0;
+};
+
+// Where the menu bar's popups and the items of an open popup were last drawn,
+// in window pixels: id is the item id, or 1, 2, ... for the popups in order.
+struct MenuRect {
+  int id = 0;
+  float x = 0, y = 0, width = 0, height = 0;
+};
+std::vector<MenuRect> MenuLayout();
+// Every panel created, in creation order.
+std::vector<DialogSnapshot> ListDialogs();
+
+// Forgets every panel (for tests): they are ended and no longer listed; handles
+// kept by callers still point at them.
+void DestroyAllDialogs();
+
+}  // namespace plat

@@ -1,0 +1,235 @@
+#include "platform/ui/interface.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/input/input_device.h"
+#include "platform/os/window.h"
+
+namespace plat {
+
+namespace {
+
+const char* const JAPANESE_FONTS[] = {
+    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf",
+};
+
+struct State {
+  bool started = false;
+  std::deque<SDL_Event> uiKeys;  // key and text events waiting for the interface
+  Uint16 uiMods = 0;             // modifier keys with the last key the interface was given
+} g;
+
+bool StartInterface(Window& w) {
+  g.started = true;
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // nothing written beside the user's files
+  ImGui::StyleColorsLight();
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.FramePadding.y = UI_FRAME_PADDING_Y;
+  style.WindowRounding = 0.0f;
+  bool fontLoaded = false;
+  for (const char* path : JAPANESE_FONTS) {
+    if (FILE* f = std::fopen(path, "rb")) {
+      std::fclose(f);
+      if (io.Fonts->AddFontFromFileTTF(path, UI_FONT_SIZE, nullptr, io.Fonts->GetGlyphRangesJapanese())) {
+        fontLoaded = true;
+        break;
+      }
+    }
+  }
+  if (!fontLoaded) {
+    std::fprintf(stderr, "glimmerloom: warning: no Japanese font found (install the fonts-ipafont-gothic package); "
+                         "Japanese text will show as placeholders\n");
+    ImFontConfig config;
+    config.SizePixels = UI_FONT_SIZE;
+    io.Fonts->AddFontDefault(&config);
+  }
+  InitDialogInterface();
+  ImGui_ImplSDL2_InitForOpenGL(w.sdl, w.gl);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  return true;
+}
+
+// Hands the interface the queued key and text events, at most one key press
+// a frame and never two changes of one key, so a key pressed and released
+// between two frames still reaches a text field.
+void FeedInterfaceKeys() {
+  bool pressed = false;
+  SDL_Scancode changed[8];
+  int changedCount = 0;
+  while (!g.uiKeys.empty()) {
+    SDL_Event& e = g.uiKeys.front();
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+      const SDL_Scancode sc = e.key.keysym.scancode;
+      bool again = false;
+      for (int i = 0; i < changedCount; ++i) again = again || changed[i] == sc;
+      // Nothing after a press, so the press is seen with the modifiers it came with.
+      if (again || pressed || changedCount == 8) break;
+      changed[changedCount++] = sc;
+      pressed = pressed || e.type == SDL_KEYDOWN;
+    }
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    // The modifiers as they were with this key, not as they are now.
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) g.uiMods = e.key.keysym.mod;
+    g.uiKeys.pop_front();
+  }
+}
+
+// One frame of the interface: the menu bar, then `extra` (a modal box).
+void DrawInterface(Window& w, const std::function<void()>& extra) {
+  FeedInterfaceKeys();
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyCtrl = (g.uiMods & KMOD_CTRL) != 0;
+  io.KeyShift = (g.uiMods & KMOD_SHIFT) != 0;
+  io.KeyAlt = (g.uiMods & KMOD_ALT) != 0;
+  io.KeySuper = (g.uiMods & KMOD_GUI) != 0;
+  ImGui::NewFrame();
+  DrawMenuBar();
+  DrawDialogs();
+  if (extra) extra();
+  ImGui::Render();
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(w.sdl, &width, &height);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void StopInterface() {
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+  g.started = false;
+}
+
+// Keys and text wait for the interface's next frame, so quick typing keeps
+// every key; everything else reaches it at once.
+void TakeEvent(const SDL_Event& e) {
+  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT) g.uiKeys.push_back(e);
+  else ImGui_ImplSDL2_ProcessEvent(&e);
+}
+
+// A text field or a focused control takes the keys, and so does an open menu.
+bool HoldsKeyboard() { return ImGui::GetIO().WantCaptureKeyboard || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId); }
+
+bool PointerOver() { return ImGui::GetIO().WantCaptureMouse; }
+
+// The box itself, drawn as a centred modal window over the last frame.
+int RunModalBox(Window& w, const char* text, const char* caption, UINT type) {
+  const UINT buttons = type & MB_TYPEMASK;
+  const int defaultAnswer = DefaultMessageBoxAnswer(type);
+  int answer = 0;
+  bool opened = false;
+  const std::string title = std::string(caption ? caption : "") + "###messagebox";
+  SetModal(true);
+  while (answer == 0) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      if (e.type == SDL_QUIT) {
+        PostQuitMessage(0);
+        answer = defaultAnswer;
+      }
+      if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        const SDL_Scancode s = e.key.keysym.scancode;
+        if (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER || s == SDL_SCANCODE_SPACE) answer = defaultAnswer;
+        if (buttons == MB_YESNO && s == SDL_SCANCODE_Y) answer = IDYES;
+        if (buttons == MB_YESNO && (s == SDL_SCANCODE_N || s == SDL_SCANCODE_ESCAPE)) answer = IDNO;
+        if (buttons != MB_YESNO && s == SDL_SCANCODE_ESCAPE) answer = buttons == MB_OKCANCEL ? IDCANCEL : IDOK;
+      }
+    }
+    if (answer) break;
+    ShowWindowFrame(w, [&] {
+      if (!opened) {
+        ImGui::OpenPopup(title.c_str());
+        opened = true;
+      }
+      const ImGuiViewport* vp = ImGui::GetMainViewport();
+      ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.5f), ImGuiCond_Always,
+                              ImVec2(0.5f, 0.5f));
+      if (ImGui::BeginPopupModal(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+        const UINT icon = type & MB_ICONMASK;
+        if (icon == MB_ICONWARNING) ImGui::TextColored(ImVec4(0.8f, 0.55f, 0.0f, 1.0f), "(!)");
+        else if (icon == MB_ICONERROR) ImGui::TextColored(ImVec4(0.85f, 0.1f, 0.1f, 1.0f), "(x)");
+        if (icon == MB_ICONWARNING || icon == MB_ICONERROR) ImGui::SameLine();
+        ImGui::TextUnformatted(text ? text : "");
+        ImGui::Spacing();
+        auto button = [&](const char* label, int id) {
+          if (id == defaultAnswer) ImGui::SetItemDefaultFocus();
+          if (InterfaceButton(label, ImVec2(96, 0), id == defaultAnswer)) answer = id;
+          ImGui::SameLine();
+        };
+        if (buttons == MB_YESNO) {
+          button("はい(Y)", IDYES);
+          button("いいえ(N)", IDNO);
+        } else {
+          button("OK", IDOK);
+          if (buttons == MB_OKCANCEL) button("キャンセル", IDCANCEL);
+        }
+        ImGui::NewLine();
+        if (answer) ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+      }
+    });
+    SDL_WaitEventTimeout(nullptr, 16);
+  }
+  SetModal(false);
+  return answer;
+}
+
+}  // namespace
+
+void InstallInterface() {
+  InterfaceHooks hooks;
+  hooks.start = StartInterface;
+  hooks.stop = StopInterface;
+  hooks.event = TakeEvent;
+  hooks.draw = DrawInterface;
+  hooks.holdsKeyboard = HoldsKeyboard;
+  hooks.pointerOver = PointerOver;
+  hooks.messageBox = RunModalBox;
+  SetInterfaceHooks(hooks);
+}
+
+bool RunModalWindow(const std::function<bool()>& frame) {
+  Window* w = GetMainWindow();
+  if (CurrentOptions().headless || !w || !w->gl || !g.started || w->destroyed) return false;
+  SDL_ShowWindow(w->sdl);
+  w->shown = true;
+  SetModal(true);
+  bool done = false, quit = false;
+  while (!done && !quit) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      // Keys go through the interface's queue, so quick typing keeps every key.
+      TakeEvent(e);
+      if (e.type == SDL_DROPFILE) SDL_free(e.drop.file);  // no drops while a modal window is open
+      if (e.type == SDL_QUIT) {
+        PostQuitMessage(0);
+        quit = true;
+      }
+    }
+    if (quit) break;
+    ShowWindowFrame(*w, [&] { done = frame(); });
+    if (!done) SDL_WaitEventTimeout(nullptr, 16);
+  }
+  SetModal(false);
+  // Keys and buttons that went up while the window was open must not stay held.
+  RawReleaseAll();
+  return done;
+}
+
+}  // namespace plat
