@@ -1,6 +1,7 @@
 #include "editor/dome_panel.h"
 
 #include "editor/emitter_panel.h"
+#include "editor/panel_copies.h"
 #include "scene/sky_dome.h"
 
 namespace {
@@ -13,11 +14,11 @@ constexpr int IDC_NUMBER = 1005;
 // 1006, the texture field, is neither written nor read.
 constexpr int TEXT_SIZE = 256;
 
-plat::HWND g_hPanel = nullptr;
+PANEL_COPIES g_copies;  // every open copy: the refresh fills them all
 
-void ReadText(int id, char (&text)[TEXT_SIZE]) {
+void ReadText(plat::HWND hDlg, int id, char (&text)[TEXT_SIZE]) {
   for (char& c : text) c = '\0';
-  plat::GetDlgItemTextA(g_hPanel, id, text, TEXT_SIZE);
+  plat::GetDlgItemTextA(hDlg, id, text, TEXT_SIZE);
 }
 
 void FillDomePanel();
@@ -27,14 +28,15 @@ void FillDomePanel();
 plat::INT_PTR DomePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM) {
   switch (uMsg) {
     case plat::WM_INITDIALOG:
-      g_hPanel = hDlg;
+      AddPanelCopy(g_copies, hDlg);
       SetDomePanelFiller(FillDomePanel);
       return TRUE;
     case plat::WM_COMMAND:
-      if (!IsDomePanelRefreshPending() && plat::LOWORD(wParam) != 0) ApplyDomePanel();
+      if (!IsDomePanelRefreshPending() && plat::LOWORD(wParam) != 0) ApplyDomePanel(hDlg);
       return FALSE;
     case plat::WM_CLOSE:
       plat::EndDialog(hDlg, 0);
+      RemovePanelCopy(g_copies, hDlg);
       return TRUE;
     default:
       return FALSE;
@@ -42,32 +44,47 @@ plat::INT_PTR DomePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, pla
 }
 
 namespace {
-// Shows the dome's parameters in the panel (called through the refresh request).
-void FillDomePanel() {
+void FillDomeCopy(plat::HWND hDlg) {
   const SKY_DOME_PARAM param = GetSkyDomeParam();
-  SetDlgItemFloat(g_hPanel, IDC_CENTER_X, param.position.x);
-  SetDlgItemFloat(g_hPanel, IDC_CENTER_Y, param.position.y);
-  SetDlgItemFloat(g_hPanel, IDC_CENTER_Z, param.position.z);
-  SetDlgItemFloat(g_hPanel, IDC_RADIUS, param.radius);
-  SetDlgItemFloat(g_hPanel, IDC_NUMBER, static_cast<float>(param.divisionCount));
+  SetDlgItemFloat(hDlg, IDC_CENTER_X, param.position.x);
+  SetDlgItemFloat(hDlg, IDC_CENTER_Y, param.position.y);
+  SetDlgItemFloat(hDlg, IDC_CENTER_Z, param.position.z);
+  SetDlgItemFloat(hDlg, IDC_RADIUS, param.radius);
+  SetDlgItemFloat(hDlg, IDC_NUMBER, static_cast<float>(param.divisionCount));
+}
+
+// Shows the dome's parameters in every open copy (called through the refresh request).
+void FillDomePanel() {
+  for (plat::HWND hDlg : OpenPanelCopies(g_copies)) FillDomeCopy(hDlg);
 }
 }  // namespace
 
-void ApplyDomePanel() {
+void ApplyDomePanel(plat::HWND hDlg) {
   char text[TEXT_SIZE];
   D3DXVECTOR3 coord;
-  ReadText(IDC_CENTER_X, text);
+  ReadText(hDlg, IDC_CENTER_X, text);
   coord.x = PanelTextToFloat(text);
-  ReadText(IDC_CENTER_Y, text);
+  ReadText(hDlg, IDC_CENTER_Y, text);
   coord.y = PanelTextToFloat(text);
-  ReadText(IDC_CENTER_Z, text);
+  ReadText(hDlg, IDC_CENTER_Z, text);
   coord.z = PanelTextToFloat(text);
-  ReadText(IDC_RADIUS, text);
+  ReadText(hDlg, IDC_RADIUS, text);
   const float fRadius = PanelTextToFloat(text);
-  ReadText(IDC_NUMBER, text);
+  ReadText(hDlg, IDC_NUMBER, text);
   const int nNumber = PanelTextToInt(text);
   // The rebuild keeps the dome as it was for values it cannot build.
   RebuildSkyDome(coord.x, coord.y, coord.z, fRadius, static_cast<unsigned int>(nNumber));
+  // The other copies follow at once.
+  const bool bPending = IsDomePanelRefreshPending();
+  SetDomePanelRefresh(true);
+  for (plat::HWND hCopy : OpenPanelCopies(g_copies))
+    if (hCopy != hDlg) FillDomeCopy(hCopy);
+  SetDomePanelRefresh(bPending);
 }
 
-plat::HWND GetDomePanelWindow() { return g_hPanel; }
+void ApplyDomePanel() {
+  const auto& open = OpenPanelCopies(g_copies);
+  if (!open.empty()) ApplyDomePanel(open.back());
+}
+
+bool IsDomePanelCopy(plat::HWND hDlg) { return IsPanelCopy(g_copies, hDlg); }

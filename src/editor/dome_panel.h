@@ -7,5 +7,8 @@
 #include "runtime/panel_refresh.h"
 
 plat::INT_PTR DomePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM lParam);
+// Rebuilds the dome from the copy's fields; without one, from the newest open copy.
+void ApplyDomePanel(plat::HWND hDlg);
 void ApplyDomePanel();
-plat::HWND GetDomePanelWindow();
+// Whether the panel fills and applies this copy: every open copy.
+bool IsDomePanelCopy(plat::HWND hDlg);

@@ -79,8 +79,9 @@ void OpenEmitterFile(plat::HWND) {
   }
   Show("ファイルが選択されました。\nファイル名は\n" + ofn.file + "\nです。", plat::MB_ICONINFORMATION);
 
-  // The file is opened by its last component, in the folder just entered.
-  const plat::SplitPathResult parts = plat::SplitPath(ofn.file);
+  // The file is opened by its last component, in the folder just entered; a
+  // backslash is part of a Linux file name, so only '/' separates here.
+  const plat::SplitPathResult parts = plat::SplitSystemPath(ofn.file);
   const std::string fileName = parts.fname + parts.ext;
   EmitterFileData data = CurrentFileData();
   if (!ReadEmitterFile(fileName.c_str(), EMITTER_FILE_SIZE, data)) {

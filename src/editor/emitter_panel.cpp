@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editor/panel_copies.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
 
@@ -21,7 +22,7 @@ constexpr int IDC_EDIT_INDEX = 1021;
 constexpr int IDC_TEXTURE_INDEX = 1022;
 constexpr int TEXT_SIZE = 256;
 
-plat::HWND g_hPanel = nullptr;     // the panel the refresh fills and the apply reads
+PANEL_COPIES g_copies;             // every open copy: the refresh fills them all
 EMITTER* g_pEmitter = nullptr;     // the emitter array
 int g_nEditIndex = 0;              // copy of the edit index
 
@@ -33,20 +34,20 @@ float* FloatField(EMITTER& e, int n) {
   return fields[n];
 }
 
-void ReadText(int id, char (&text)[TEXT_SIZE]) {
+void ReadText(plat::HWND hDlg, int id, char (&text)[TEXT_SIZE]) {
   for (char& c : text) c = '\0';
-  plat::GetDlgItemTextA(g_hPanel, id, text, TEXT_SIZE);
+  plat::GetDlgItemTextA(hDlg, id, text, TEXT_SIZE);
 }
 
-float ReadFloat(int id) {
+float ReadFloat(plat::HWND hDlg, int id) {
   char text[TEXT_SIZE];
-  ReadText(id, text);
+  ReadText(hDlg, id, text);
   return PanelTextToFloat(text);
 }
 
-int ReadInt(int id) {
+int ReadInt(plat::HWND hDlg, int id) {
   char text[TEXT_SIZE];
-  ReadText(id, text);
+  ReadText(hDlg, id, text);
   return PanelTextToInt(text);
 }
 
@@ -73,17 +74,18 @@ void SetDlgItemFloat(plat::HWND hDlg, int nIDDlgItem, float fValue) {
 plat::INT_PTR EmitterPanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM) {
   switch (uMsg) {
     case plat::WM_INITDIALOG:
-      g_hPanel = hDlg;
+      AddPanelCopy(g_copies, hDlg);
       g_pEmitter = GetEmitter();
       g_nEditIndex = GetEditEmitterIndex();
       SetEmitterPanelFiller(FillEmitterPanel);
       return TRUE;
     case plat::WM_COMMAND:
       // Every change of a field and every button applies the whole panel; OK and Cancel do not close it.
-      if (!IsEmitterPanelRefreshPending() && plat::LOWORD(wParam) != 0) ApplyEmitterPanel();
+      if (!IsEmitterPanelRefreshPending() && plat::LOWORD(wParam) != 0) ApplyEmitterPanel(hDlg);
       return FALSE;
     case plat::WM_CLOSE:
       plat::EndDialog(hDlg, 0);
+      RemovePanelCopy(g_copies, hDlg);
       return TRUE;
     default:
       return FALSE;
@@ -91,41 +93,68 @@ plat::INT_PTR EmitterPanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, 
 }
 
 namespace {
-// Shows the edited emitter in the panel (called through the refresh request).
+
+// Shows the edited emitter in one copy. `keepIndex`: the index field keeps
+// what is being typed there when it names the edit index.
+void FillEmitterCopy(plat::HWND hDlg, bool keepIndex) {
+  EMITTER& e = g_pEmitter[g_nEditIndex];
+  for (int n = 0; n < 14; ++n) SetDlgItemFloat(hDlg, IDC_CENTER_X + n, *FloatField(e, n));
+  SetDlgItemFloat(hDlg, IDC_THETA, static_cast<float>(e.theta));
+  SetDlgItemFloat(hDlg, IDC_THETA_OFFSET, static_cast<float>(e.theta_offset));
+  SetDlgItemFloat(hDlg, IDC_PHY, static_cast<float>(e.phy));
+  SetDlgItemFloat(hDlg, IDC_PHY_OFFSET, static_cast<float>(e.phy_offset));
+  SetDlgItemFloat(hDlg, IDC_LIFE, static_cast<float>(e.life));
+  if (!keepIndex || ReadInt(hDlg, IDC_EDIT_INDEX) != g_nEditIndex)
+    SetDlgItemFloat(hDlg, IDC_EDIT_INDEX, static_cast<float>(g_nEditIndex));
+  SetDlgItemFloat(hDlg, IDC_TEXTURE_INDEX, static_cast<float>(e.textureIndex));
+}
+
+// Shows the edited emitter in every open copy (called through the refresh request).
 void FillEmitterPanel() {
   g_pEmitter = GetEmitter();
   g_nEditIndex = GetEditEmitterIndex();
-  EMITTER& e = g_pEmitter[g_nEditIndex];
-  for (int n = 0; n < 14; ++n) SetDlgItemFloat(g_hPanel, IDC_CENTER_X + n, *FloatField(e, n));
-  SetDlgItemFloat(g_hPanel, IDC_THETA, static_cast<float>(e.theta));
-  SetDlgItemFloat(g_hPanel, IDC_THETA_OFFSET, static_cast<float>(e.theta_offset));
-  SetDlgItemFloat(g_hPanel, IDC_PHY, static_cast<float>(e.phy));
-  SetDlgItemFloat(g_hPanel, IDC_PHY_OFFSET, static_cast<float>(e.phy_offset));
-  SetDlgItemFloat(g_hPanel, IDC_LIFE, static_cast<float>(e.life));
-  SetDlgItemFloat(g_hPanel, IDC_EDIT_INDEX, static_cast<float>(g_nEditIndex));
-  SetDlgItemFloat(g_hPanel, IDC_TEXTURE_INDEX, static_cast<float>(e.textureIndex));
+  for (plat::HWND hDlg : OpenPanelCopies(g_copies)) FillEmitterCopy(hDlg, false);
 }
+
 }  // namespace
 
-void ApplyEmitterPanel() {
+void ApplyEmitterPanel(plat::HWND hDlg) {
   if (!g_pEmitter) g_pEmitter = GetEmitter();
-  // The record is chosen first: a new index typed below takes effect from the next apply.
-  g_nEditIndex = GetEditEmitterIndex();
+  // The record is chosen first: every field of the copy goes into the emitter
+  // that was being edited, even when the index field names another.
+  const int nEdited = GetEditEmitterIndex();
+  g_nEditIndex = nEdited;
   EMITTER& e = g_pEmitter[g_nEditIndex];
-  for (int n = 0; n < 14; ++n) *FloatField(e, n) = ReadFloat(IDC_CENTER_X + n);
-  e.theta = ReadInt(IDC_THETA);
+  for (int n = 0; n < 14; ++n) *FloatField(e, n) = ReadFloat(hDlg, IDC_CENTER_X + n);
+  e.theta = ReadInt(hDlg, IDC_THETA);
   if (e.theta == 0) e.theta = 1;
-  e.theta_offset = ReadInt(IDC_THETA_OFFSET);
-  e.phy = ReadInt(IDC_PHY);
+  e.theta_offset = ReadInt(hDlg, IDC_THETA_OFFSET);
+  e.phy = ReadInt(hDlg, IDC_PHY);
   if (e.phy == 0) e.phy = 1;
-  e.phy_offset = ReadInt(IDC_PHY_OFFSET);
-  e.life = ReadInt(IDC_LIFE);
-  SetEditEmitterIndex(ReadInt(IDC_EDIT_INDEX));
-  int nTexture = ReadInt(IDC_TEXTURE_INDEX);
+  e.phy_offset = ReadInt(hDlg, IDC_PHY_OFFSET);
+  e.life = ReadInt(hDlg, IDC_LIFE);
+  SetEditEmitterIndex(ReadInt(hDlg, IDC_EDIT_INDEX));
+  int nTexture = ReadInt(hDlg, IDC_TEXTURE_INDEX);
   if (nTexture > g_nTextureCount - 1) nTexture = g_nTextureCount - 1;
   // Also when no texture could be loaded: an index is never negative.
   if (nTexture < 0) nTexture = 0;
   e.textureIndex = nTexture;
+
+  // The other copies follow at once. A new index: every copy, this one too,
+  // shows the newly selected emitter before anything else is written, so the
+  // next change cannot copy this emitter over it.
+  g_nEditIndex = GetEditEmitterIndex();
+  const bool bNewIndex = g_nEditIndex != nEdited;
+  const bool bPending = IsEmitterPanelRefreshPending();
+  SetEmitterPanelRefresh(true);
+  for (plat::HWND hCopy : OpenPanelCopies(g_copies))
+    if (hCopy != hDlg || bNewIndex) FillEmitterCopy(hCopy, hCopy == hDlg);
+  SetEmitterPanelRefresh(bPending);
 }
 
-plat::HWND GetEmitterPanelWindow() { return g_hPanel; }
+void ApplyEmitterPanel() {
+  const auto& open = OpenPanelCopies(g_copies);
+  if (!open.empty()) ApplyEmitterPanel(open.back());
+}
+
+bool IsEmitterPanelCopy(plat::HWND hDlg) { return IsPanelCopy(g_copies, hDlg); }

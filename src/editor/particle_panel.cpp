@@ -1,6 +1,7 @@
 #include "editor/particle_panel.h"
 
 #include "editor/emitter_panel.h"
+#include "editor/panel_copies.h"
 #include "particle/particle.h"
 
 namespace {
@@ -16,28 +17,28 @@ constexpr int GRAVITY_IDS[3] = {1023, 1004, 1005};
 constexpr int AMBIENT_IDS[3] = {1006, 1007, 1008};
 constexpr int ROTATION_IDS[3] = {1009, 1010, 1011};
 
-plat::HWND g_hPanel = nullptr;
+PANEL_COPIES g_copies;  // every open copy: the refresh fills them all
 
-void ShowVector(const int (&ids)[3], const D3DXVECTOR3& v) {
-  SetDlgItemFloat(g_hPanel, ids[0], v.x);
-  SetDlgItemFloat(g_hPanel, ids[1], v.y);
-  SetDlgItemFloat(g_hPanel, ids[2], v.z);
+void ShowVector(plat::HWND hDlg, const int (&ids)[3], const D3DXVECTOR3& v) {
+  SetDlgItemFloat(hDlg, ids[0], v.x);
+  SetDlgItemFloat(hDlg, ids[1], v.y);
+  SetDlgItemFloat(hDlg, ids[2], v.z);
 }
 
-float ReadFloat(int id) {
+float ReadFloat(plat::HWND hDlg, int id) {
   char text[TEXT_SIZE] = {};
-  plat::GetDlgItemTextA(g_hPanel, id, text, TEXT_SIZE);
+  plat::GetDlgItemTextA(hDlg, id, text, TEXT_SIZE);
   return PanelTextToFloat(text);
 }
 
-void ReadVector(const int (&ids)[3], D3DXVECTOR3& v) {
-  v.x = ReadFloat(ids[0]);
-  v.y = ReadFloat(ids[1]);
-  v.z = ReadFloat(ids[2]);
+void ReadVector(plat::HWND hDlg, const int (&ids)[3], D3DXVECTOR3& v) {
+  v.x = ReadFloat(hDlg, ids[0]);
+  v.y = ReadFloat(hDlg, ids[1]);
+  v.z = ReadFloat(hDlg, ids[2]);
 }
 
-bool IsChecked(int id) {
-  return plat::SendMessageA(plat::GetDlgItem(g_hPanel, id), plat::BM_GETCHECK, 0, 0) != 0;
+bool IsChecked(plat::HWND hDlg, int id) {
+  return plat::SendMessageA(plat::GetDlgItem(hDlg, id), plat::BM_GETCHECK, 0, 0) != 0;
 }
 
 void FillParticlePanel();
@@ -47,21 +48,22 @@ void FillParticlePanel();
 plat::INT_PTR ParticlePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM) {
   switch (uMsg) {
     case plat::WM_INITDIALOG:
-      g_hPanel = hDlg;
+      AddPanelCopy(g_copies, hDlg);
       SetParticlePanelFiller(FillParticlePanel);
       return TRUE;
     case plat::WM_COMMAND: {
       // The boxes toggle themselves; a click sets the switch to the box's new state.
       const int id = plat::LOWORD(wParam);
-      if (id == IDC_ADD) SetParticleAdd(IsChecked(IDC_ADD));
-      else if (id == IDC_SUB) SetParticleSub(IsChecked(IDC_SUB));
-      else if (id == IDC_AUTO_ROTATION) SetParticleAutoRotation(IsChecked(IDC_AUTO_ROTATION));
-      else if (id == IDC_LIGHTING) SetParticleLighting(IsChecked(IDC_LIGHTING));
-      if (!IsParticlePanelRefreshPending() && id != 0) ApplyParticlePanel();
+      if (id == IDC_ADD) SetParticleAdd(IsChecked(hDlg, IDC_ADD));
+      else if (id == IDC_SUB) SetParticleSub(IsChecked(hDlg, IDC_SUB));
+      else if (id == IDC_AUTO_ROTATION) SetParticleAutoRotation(IsChecked(hDlg, IDC_AUTO_ROTATION));
+      else if (id == IDC_LIGHTING) SetParticleLighting(IsChecked(hDlg, IDC_LIGHTING));
+      if (!IsParticlePanelRefreshPending() && id != 0) ApplyParticlePanel(hDlg);
       return FALSE;
     }
     case plat::WM_CLOSE:
       plat::EndDialog(hDlg, 0);
+      RemovePanelCopy(g_copies, hDlg);
       return TRUE;
     default:
       return FALSE;
@@ -69,18 +71,33 @@ plat::INT_PTR ParticlePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam,
 }
 
 namespace {
-// Shows the global vectors in the panel (called through the refresh request).
+void FillParticleCopy(plat::HWND hDlg) {
+  ShowVector(hDlg, GRAVITY_IDS, g_vecGravity);
+  ShowVector(hDlg, AMBIENT_IDS, g_vecAmbient);
+  ShowVector(hDlg, ROTATION_IDS, g_vecRotation);
+}
+
+// Shows the global vectors in every open copy (called through the refresh request).
 void FillParticlePanel() {
-  ShowVector(GRAVITY_IDS, g_vecGravity);
-  ShowVector(AMBIENT_IDS, g_vecAmbient);
-  ShowVector(ROTATION_IDS, g_vecRotation);
+  for (plat::HWND hDlg : OpenPanelCopies(g_copies)) FillParticleCopy(hDlg);
 }
 }  // namespace
 
-void ApplyParticlePanel() {
-  ReadVector(GRAVITY_IDS, g_vecGravity);
-  ReadVector(AMBIENT_IDS, g_vecAmbient);
-  ReadVector(ROTATION_IDS, g_vecRotation);
+void ApplyParticlePanel(plat::HWND hDlg) {
+  ReadVector(hDlg, GRAVITY_IDS, g_vecGravity);
+  ReadVector(hDlg, AMBIENT_IDS, g_vecAmbient);
+  ReadVector(hDlg, ROTATION_IDS, g_vecRotation);
+  // The other copies follow at once.
+  const bool bPending = IsParticlePanelRefreshPending();
+  SetParticlePanelRefresh(true);
+  for (plat::HWND hCopy : OpenPanelCopies(g_copies))
+    if (hCopy != hDlg) FillParticleCopy(hCopy);
+  SetParticlePanelRefresh(bPending);
 }
 
-plat::HWND GetParticlePanelWindow() { return g_hPanel; }
+void ApplyParticlePanel() {
+  const auto& open = OpenPanelCopies(g_copies);
+  if (!open.empty()) ApplyParticlePanel(open.back());
+}
+
+bool IsParticlePanelCopy(plat::HWND hDlg) { return IsPanelCopy(g_copies, hDlg); }

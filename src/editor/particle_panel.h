@@ -8,5 +8,8 @@
 #include "runtime/panel_refresh.h"
 
 plat::INT_PTR ParticlePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM lParam);
+// Reads the three vectors from the copy; without one, from the newest open copy.
+void ApplyParticlePanel(plat::HWND hDlg);
 void ApplyParticlePanel();
-plat::HWND GetParticlePanelWindow();
+// Whether the panel fills and applies this copy: every open copy.
+bool IsParticlePanelCopy(plat::HWND hDlg);

@@ -49,13 +49,13 @@ void WriteMenu(plat::JsonWriter& json) {
   json.EndArray();
 }
 
-// The panel window each panel module remembers.
-plat::HWND RememberedPanel(int dialog) {
+// Whether the panel's module fills and applies this copy (every open one).
+bool RememberedPanel(int dialog, plat::HWND hwnd) {
   switch (dialog) {
-    case res::IDD_EMITTER_STATUS: return GetEmitterPanelWindow();
-    case res::IDD_PARTICLE_STATUS: return GetParticlePanelWindow();
-    case res::IDD_SKY_DOME: return GetDomePanelWindow();
-    default: return nullptr;
+    case res::IDD_EMITTER_STATUS: return IsEmitterPanelCopy(hwnd);
+    case res::IDD_PARTICLE_STATUS: return IsParticlePanelCopy(hwnd);
+    case res::IDD_SKY_DOME: return IsDomePanelCopy(hwnd);
+    default: return false;
   }
 }
 
@@ -71,7 +71,7 @@ void WritePanels(plat::JsonWriter& json) {
     json.Key("open");
     json.Value(d.open);
     json.Key("remembered");
-    json.Value(RememberedPanel(d.dialog) == d.hwnd);
+    json.Value(RememberedPanel(d.dialog, d.hwnd));
     json.Key("texts");
     json.BeginObject();
     for (const auto& [id, text] : d.texts) {

@@ -105,3 +105,43 @@ TEST(EmitterFileRun, QuotedCommandLineFileLoadsTheRecordBeforeTheFirstFrame) {
                                              "my effect.bin", "my effect.bin"}));
   fs::remove_all(dir);
 }
+
+// A backslash is an ordinary character of a Linux file name: Open loads the
+// file chosen, not the one named after the last backslash.
+TEST(EmitterFileRun, OpenTakesABackslashAsPartOfTheName) {
+  const std::string dir = FreshDir("backslash");
+  WriteFile(dir + "/evil\\rt.bin", SampleFile());
+  std::string other = SampleFile();
+  other[offsetof(EMITTER, life)] = 55;  // another life in the file beside it
+  WriteFile(dir + "/rt.bin", other);
+  const std::string script = dir + "/run.txt", dump = dir + "/state.json";
+  WriteFile(script, "@2 file " + dir + "/evil\\rt.bin\n@2 menu 40002\n@3 dump " + dump + "\n");
+  const RunResult r = RunEditor("--headless --fixed-step --frames 3 --answer ok --script " + script);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const nlohmann::json d = ReadDump(dump);
+  ASSERT_FALSE(d.is_discarded()) << r.err;
+  EXPECT_EQ(d["emitters"]["slots"][0]["life"], 37);
+  fs::remove_all(dir);
+}
+
+// More words after the file join it as the command-line text: the editor
+// starts, shows that text, and loads nothing (the extension is ".bin more").
+TEST(EmitterFileRun, WordsAfterTheFileJoinItAndLoadNothing) {
+  const std::string dir = FreshDir("cmdwords");
+  const std::string path = dir + "/a.bin";
+  WriteFile(path, SampleFile());
+  const std::string dump = dir + "/state.json";
+  const RunResult r =
+      RunEditor("--headless --fixed-step --frames 1 --answer ok --dump-state " + dump + " '\"" + path + "\"' more");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const nlohmann::json d = ReadDump(dump);
+  ASSERT_FALSE(d.is_discarded()) << r.err;
+  EXPECT_EQ(d["emitters"]["slots"][0]["life"], 100);
+  std::vector<std::string> texts;
+  for (const auto& m : d["messages"]) {
+    if (m["caption"] == "Glimmerloom ver1.01") texts.push_back(m["text"]);  // the file loader's boxes
+  }
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "\"" + path + "\" more");
+  fs::remove_all(dir);
+}

@@ -138,6 +138,17 @@ TEST(InputRun, HeldKeyStopsActingWhileTheWindowIsAway) {
   EXPECT_NE(eye(5), eye(6));
 }
 
+// Escape sent while the window is in the background reaches no window
+// procedure: no quit question; back in front, it asks again.
+TEST(InputRun, EscapeWhileAwayAsksNothing) {
+  const auto d = DumpsOf("@2 focus lost\n@3 key down ESCAPE\n@4 key up ESCAPE\n@5 focus gained\n", {4, 5}, 5);
+  EXPECT_TRUE(d[0]["messages"].empty() || d[0]["messages"].back()["text"] != "終了しますか？") << d[0]["messages"];
+  EXPECT_EQ(d[0]["messages"], d[1]["messages"]);
+  const auto back = DumpsOf("@2 focus lost\n@3 focus gained\n@4 key down ESCAPE\n@5 key up ESCAPE\n", {5}, 5);
+  ASSERT_FALSE(back[0]["messages"].empty());
+  EXPECT_EQ(back[0]["messages"].back()["text"], "終了しますか？");
+}
+
 // A right-button drag cut off by a focus switch turns the camera no further.
 TEST(InputRun, DragInterruptedByFocusLossStopsOrbiting) {
   const auto d = DumpsOf("@2 mouse move 600 300\n@3 mouse down right\n@4 mouse move 640 300\n@5 mouse move 680 300\n"

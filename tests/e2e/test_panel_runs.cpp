@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <set>
 #include <thread>
 
 #include "tests/e2e/run_editor.h"
@@ -60,7 +61,7 @@ TEST(PanelRun, MenuInTheDumpIsMenu101) {
 TEST(PanelRun, ScriptedPanelsMenuAndCopies) {
   const nlohmann::json d = RunScript("panels",
                                      "@2 menu 40025\n"
-                                     "@3 type 102.1 1020 300\n"          // the older copy applies the newer one
+                                     "@3 type 102.1 1020 300\n"          // each copy applies itself
                                      "@3 type 102 1014 7.5\n"
                                      "@4 menu 40035\n"
                                      "@5 click 104 1013\n"
@@ -76,19 +77,21 @@ TEST(PanelRun, ScriptedPanelsMenuAndCopies) {
                                      9);
   const auto& panels = d["panels"];
   ASSERT_EQ(panels.size(), 4u);
-  EXPECT_EQ(panels[0]["remembered"], false);
+  EXPECT_EQ(panels[0]["remembered"], true);
   EXPECT_EQ(panels[1]["copy"], 2);
   EXPECT_EQ(panels[1]["remembered"], true);
-  EXPECT_EQ(panels[0]["texts"]["1020"], "300");
   const auto& e0 = d["emitters"]["slots"][0];
-  EXPECT_EQ(e0["life"], 100) << "applied from the newer copy";
-  EXPECT_FLOAT_EQ(e0["radius"].get<float>(), 7.5f);
-  // Keyboard editing (W) refreshed the newest panel in the same frame.
+  EXPECT_EQ(e0["life"], 300) << "applied from the older copy";
+  EXPECT_FLOAT_EQ(e0["radius"].get<float>(), 7.5f) << "then from the newer, which showed 300 by then";
+  // Keyboard editing (W) refreshed both copies in the same frame.
   char red[64];
   std::snprintf(red, sizeof red, "%f", e0["color"][0].get<double>());
   EXPECT_NE(e0["color"][0].get<double>(), 0.5);
-  EXPECT_EQ(panels[1]["texts"]["1010"], red);
-  EXPECT_EQ(panels[1]["texts"]["1014"], "7.500000");
+  for (int copy = 0; copy < 2; ++copy) {
+    EXPECT_EQ(panels[copy]["texts"]["1010"], red) << copy;
+    EXPECT_EQ(panels[copy]["texts"]["1014"], "7.500000") << copy;
+    EXPECT_EQ(panels[copy]["texts"]["1020"], "300.000000") << copy;
+  }
   // Particle panel: Sub checked, then the menu's additive blend; gravity typed.
   EXPECT_EQ(panels[2]["dialog"], 104);
   EXPECT_EQ(panels[2]["open"], false);
@@ -103,6 +106,72 @@ TEST(PanelRun, ScriptedPanelsMenuAndCopies) {
   EXPECT_EQ(d["scene"]["dome"]["divisions"], 10);
   EXPECT_EQ(d["emitters"]["count"], 2);
   EXPECT_EQ(d["render_states"]["D3DRS_FILLMODE"], 2);
+}
+
+// Every slot but the two the script edits keeps what it had at the start.
+static void ExpectOtherSlotsUntouched(const nlohmann::json& start, const nlohmann::json& end, std::set<int> edited) {
+  for (int i = 0; i < 32; ++i) {
+    if (edited.count(i)) continue;
+    EXPECT_EQ(start["emitters"]["slots"][i], end["emitters"]["slots"][i]) << "slot " << i;
+  }
+}
+
+// Typing a new index into EditEmitterIndex: the change writes emitter 0, the
+// panel then shows emitter 1, and the next change writes emitter 1 only.
+TEST(PanelRun, IndexFieldShowsTheNewEmitterBeforeTheNextChange) {
+  const std::string start = TempPath("index-start.json");
+  const nlohmann::json d = RunScript("index",
+                                     "@1 dump " + start + "\n"
+                                     "@2 key down SPACE\n@3 key up SPACE\n"  // emitter 1, with the defaults
+                                     "@4 type 102 1020 55\n"                 // emitter 0's life
+                                     "@5 type 102 1021 1\n"
+                                     "@6 type 102 1014 9\n",                 // emitter 1's radius
+                                     7);
+  const nlohmann::json s0 = ReadDump(start);
+  ::unlink(start.c_str());
+  const auto& slots = d["emitters"]["slots"];
+  EXPECT_EQ(d["emitters"]["edit_index"], 1);
+  EXPECT_EQ(slots[0]["life"], 55);
+  EXPECT_FLOAT_EQ(slots[0]["radius"].get<float>(), 5.0f);
+  EXPECT_EQ(slots[1]["life"], 100) << "emitter 0's values were not copied over emitter 1";
+  EXPECT_FLOAT_EQ(slots[1]["radius"].get<float>(), 9.0f);
+  EXPECT_EQ(slots[1]["inUse"], 1);
+  const auto& texts = d["panels"][0]["texts"];
+  EXPECT_EQ(texts["1020"], "100.000000");
+  EXPECT_EQ(texts["1021"], "1");
+  ExpectOtherSlotsUntouched(s0, d, {0, 1});
+}
+
+// Two copies of the emitter panel: typing into the older one applies it, the
+// newer follows; after the newer is closed the older still follows the keys.
+TEST(PanelRun, TwoCopiesBothStayTrue) {
+  const std::string start = TempPath("copies-start.json");
+  const nlohmann::json d = RunScript("copies",
+                                     "@1 dump " + start + "\n"
+                                     "@2 menu 40025\n"
+                                     "@3 type 102.1 1020 42\n"
+                                     "@4 type 102.2 1014 6\n"
+                                     "@5 close 102.2\n"
+                                     "@6 key down S\n@7 key up S\n"
+                                     "@8 type 102.1 1001 3\n",
+                                     9);
+  const nlohmann::json s0 = ReadDump(start);
+  ::unlink(start.c_str());
+  const auto& e0 = d["emitters"]["slots"][0];
+  EXPECT_EQ(e0["life"], 42);
+  EXPECT_FLOAT_EQ(e0["radius"].get<float>(), 6.0f);
+  EXPECT_FLOAT_EQ(e0["center"][0].get<float>(), 3.0f);
+  EXPECT_NE(e0["color"][0].get<double>(), 0.5) << "S raised the red";
+  const auto& panels = d["panels"];
+  ASSERT_EQ(panels.size(), 2u);
+  EXPECT_EQ(panels[0]["remembered"], true);
+  EXPECT_EQ(panels[1]["open"], false);
+  EXPECT_EQ(panels[1]["remembered"], false);
+  char red[64];
+  std::snprintf(red, sizeof red, "%f", e0["color"][0].get<double>());
+  EXPECT_EQ(panels[0]["texts"]["1010"], red);
+  EXPECT_EQ(panels[0]["texts"]["1014"], "6.000000");
+  ExpectOtherSlotsUntouched(s0, d, {0});
 }
 
 TEST(PanelRun, ScriptedPanelErrorsStopTheRun) {

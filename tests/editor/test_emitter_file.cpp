@@ -258,18 +258,19 @@ TEST_F(EmitterFileTest, OpenCancelledOrFailingChangesNothing) {
   OpenEmitterFile(nullptr);
   EXPECT_EQ(plat::GetCurrentDirectory(), startDir);
 
-  // A file the dialog accepts but that cannot be opened: its name holds a
-  // backslash, and the load opens only the part after it.
-  WriteBytes(In("a\\b.bin"), Bytes(EmitterFileData{}));
-  plat::QueueFileDialogAnswer(In("a\\b.bin"));
-  OpenEmitterFile(nullptr);
-
   EXPECT_EQ(Bytes(Globals()), before);
   EXPECT_FALSE(IsEmitterPanelRefreshPending());
   const auto boxes = Boxes();
-  ASSERT_EQ(boxes.size(), 5u);
+  ASSERT_EQ(boxes.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(boxes[i], "ファイルが選択されていません");
-  EXPECT_EQ(boxes[4], "EMIITER LOAD ERROR !!");
+
+  // A backslash is part of a Linux file name: the file chosen is the one loaded.
+  WriteBytes(In("a\\b.bin"), Bytes(EmitterFileData{}));
+  WriteBytes(In("b.bin"), Bytes(Unusual()));
+  plat::QueueFileDialogAnswer(In("a\\b.bin"));
+  OpenEmitterFile(nullptr);
+  EXPECT_EQ(Bytes(Globals()), Bytes(EmitterFileData{}));
+  EXPECT_EQ(Boxes().size(), 4u) << "no load error";
 }
 
 TEST_F(EmitterFileTest, OpenShortAndLongFiles) {

@@ -154,36 +154,64 @@ TEST_F(PanelTest, ARefreshDoesNotApplyItsOwnWrites) {
   EXPECT_EQ(Emitter(0).life, 7);
 }
 
-TEST_F(PanelTest, NewEditIndexTakesEffectFromTheNextChange) {
+// A new index in the field: the change itself still writes emitter 0, then
+// the panel shows the newly selected emitter at once, so the next change
+// cannot copy emitter 0's values over it.
+TEST_F(PanelTest, NewEditIndexShowsTheNewlySelectedEmitterAtOnce) {
   plat::HWND dlg = Open(40025);
   Emitter(3).theta = 50;
+  Emitter(3).life = 9;
+  Type(dlg, 1020, "77");
   Type(dlg, 1021, "3");
   EXPECT_EQ(GetEditEmitterIndex(), 3);
-  EXPECT_EQ(Emitter(3).theta, 50);                 // this change still wrote emitter 0
-  EXPECT_EQ(Text(dlg, 1015), "628.000000");         // and the panel still shows it
-  Type(dlg, 1020, "60");                           // the next change writes all it shows into emitter 3
-  EXPECT_EQ(Emitter(3).theta, 628);
+  EXPECT_EQ(Emitter(0).life, 77);
+  EXPECT_EQ(Emitter(3).theta, 50);
+  EXPECT_EQ(Text(dlg, 1015), "50.000000");
+  EXPECT_EQ(Text(dlg, 1020), "9.000000");
+  EXPECT_EQ(Text(dlg, 1021), "3") << "the field keeps what is typed there";
+  Type(dlg, 1020, "60");
+  EXPECT_EQ(Emitter(3).theta, 50);
   EXPECT_EQ(Emitter(3).life, 60);
-  EXPECT_EQ(Emitter(3).inUse, 0);                  // a free slot stays free
-  Type(dlg, 1021, "99");                           // clamped by the selection
+  EXPECT_EQ(Emitter(3).inUse, 0);  // a free slot stays free
+  EXPECT_EQ(Emitter(0).life, 77);
+  Type(dlg, 1021, "99");  // clamped by the selection, and shown as it is
   EXPECT_EQ(GetEditEmitterIndex(), EMITTER_MAX - 1);
+  EXPECT_EQ(Text(dlg, 1021), "31.000000");
+  EXPECT_EQ(Emitter(3).life, 60);
 }
 
-TEST_F(PanelTest, TypingIntoTheOlderOfTwoPanelsAppliesTheNewer) {
+// Two copies: each change applies the copy it came from and the other copy
+// follows; closing one leaves the other filled by every refresh.
+TEST_F(PanelTest, EveryOpenCopyIsLive) {
   plat::HWND older = Open(40025);
   plat::HWND newer = Open(40025);
   const auto panels = plat::ListDialogs();
   ASSERT_EQ(panels.size(), 2u);
   EXPECT_EQ(panels[0].copy, 1);
   EXPECT_EQ(panels[1].copy, 2);
-  EXPECT_EQ(GetEmitterPanelWindow(), newer);
+  EXPECT_TRUE(IsEmitterPanelCopy(older));
+  EXPECT_TRUE(IsEmitterPanelCopy(newer));
   Type(newer, 1020, "33");
+  EXPECT_EQ(Text(older, 1020), "33.000000");
   Type(older, 1014, "8");
-  EXPECT_FLOAT_EQ(Emitter(0).radius, 5.0f);  // the newer panel still says 5
+  EXPECT_FLOAT_EQ(Emitter(0).radius, 8.0f);
   EXPECT_EQ(Emitter(0).life, 33);
+  EXPECT_EQ(Text(newer, 1014), "8.000000");
+  EXPECT_EQ(Text(older, 1014), "8") << "the copy typed into keeps its text";
+
+  plat::SendMessageA(newer, plat::WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsEmitterPanelCopy(newer));
+  Emitter(0).life = 12;
+  SetEmitterPanelRefresh(true);
+  RefreshEmitterPanel();
+  EXPECT_EQ(Text(older, 1020), "12.000000");
+  EXPECT_EQ(Text(newer, 1020), "33.000000") << "a closed copy is left as it was";
+  Type(older, 1020, "5");
+  EXPECT_EQ(Emitter(0).life, 5);
+
   std::string error;
   EXPECT_EQ(plat::FindDialogCopy(102, 1, error), older);
-  EXPECT_EQ(plat::FindDialogCopy(102, 0, error), newer);
+  EXPECT_EQ(plat::FindDialogCopy(102, 0, error), older);
   EXPECT_EQ(plat::FindDialogCopy(102, 3, error), nullptr);
   EXPECT_NE(error.find("has no copy 3"), std::string::npos) << error;
 }

@@ -438,8 +438,10 @@ OptionsResult ParseCommandLine(int argc, const char* const* argv) {
     }
 
     if (havePositional) {
-      fail("unexpected extra argument " + Quote(arg) + ": only one emitter file may be given (already have " +
-           Quote(o.emitterFile) + ")");
+      // Further words join the first with single blanks: the command-line
+      // text the emitter file loader is handed, as the desktop passes it.
+      o.emitterFile += " ";
+      o.emitterFile += arg;
     } else if (arg.empty()) {
       fail("the emitter file name is empty");
     } else {

@@ -36,7 +36,9 @@ bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {
     case ScriptVerb::KeyDown:
     case ScriptVerb::KeyUp:
       RawKeyEvent(ev.a, ev.verb == ScriptVerb::KeyDown);
-      if (w && ev.verb == ScriptVerb::KeyDown && ev.a == DIK_ESCAPE) PostMessage(w, WM_KEYDOWN, VK_ESCAPE, 0);
+      // A window in the background receives no keys.
+      if (w && ev.verb == ScriptVerb::KeyDown && ev.a == DIK_ESCAPE && MainWindowHasFocus())
+        PostMessage(w, WM_KEYDOWN, VK_ESCAPE, 0);
       return true;
     case ScriptVerb::MouseMove:
       SetCursorScripted();

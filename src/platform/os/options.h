@@ -21,7 +21,9 @@ struct Options {
   std::string scriptPath, screenshotPath, dumpPath;
   Answer answer = Answer::Default;
   bool help = false;
-  std::string emitterFile;  // the one optional positional argument, exactly as given
+  // The command-line text for the emitter file loader: the positional
+  // arguments as given, joined with single blanks.
+  std::string emitterFile;
 };
 
 }  // namespace plat

@@ -14,5 +14,9 @@ struct SplitPathResult {
 };
 
 SplitPathResult SplitPath(std::string_view path);
+// The same for a path the file system gave (the file browser's choice): only
+// '/' separates, a backslash is an ordinary character of a name, and there
+// are no drives.
+SplitPathResult SplitSystemPath(std::string_view path);
 
 }  // namespace plat

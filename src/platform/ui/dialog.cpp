@@ -276,6 +276,11 @@ BOOL EndDialog(HWND dialog, INT_PTR) {
   return TRUE;
 }
 
+BOOL IsWindow(HWND hwnd) {
+  if (!hwnd || !hwnd->dialog) return FALSE;
+  return !hwnd->dialog->ended;
+}
+
 HWND GetDlgItem(HWND dialog, int controlId) {
   ControlState* c = FindControl(dialog, controlId);
   return c ? &c->window : nullptr;

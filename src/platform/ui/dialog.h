@@ -54,6 +54,8 @@ HWND CreateDialogParamA(HINSTANCE instance, int templateId, HWND owner, DLGPROC 
 // Ends a modeless dialog: it is hidden and takes no more input, but it stays,
 // and its controls can still be set and read.
 BOOL EndDialog(HWND dialog, INT_PTR result);
+// True for a panel that is open (created and not ended).
+BOOL IsWindow(HWND hwnd);
 HWND GetDlgItem(HWND dialog, int controlId);
 // Sets an edit's (or a label's) text, cut to EDIT_TEXT_MAX characters; an
 // edit then notifies its dialog.

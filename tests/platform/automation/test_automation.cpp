@@ -66,6 +66,14 @@ TEST(AutomationCommandLine, DefaultsDoubleDashAndHelp) {
   EXPECT_EQ(dashed.options.seed, 0u);
   EXPECT_EQ(dashed.options.answer, Answer::Ok);
 
+  // Words after the first positional one join it with single blanks, as the
+  // command-line text the loader gets (a quoted path with more words loads nothing).
+  for (const auto& joined : {Parse({"\"a.bin\"", "more"}), Parse({"\"a.bin\"", "--", "more"}),
+                             Parse({"\"a.bin\"", "--frames", "3", "more"})}) {
+    ASSERT_TRUE(joined.ok) << joined.error;
+    EXPECT_EQ(joined.options.emitterFile, "\"a.bin\" more");
+  }
+
   // Help is honoured even when the rest of the line is wrong.
   for (const char* help : {"--help", "-h"}) {
     const auto r = Parse({"--bogus", help, "--frames", "x"});
@@ -94,8 +102,6 @@ TEST(AutomationCommandLine, ErrorsNameTheSwitchAndTheProblem) {
       {{"--seed", "-1"}, {"--seed", "out of range"}},
       {{"--answer", "maybe"}, {"--answer", "\"maybe\"", "yes, no, ok"}},
       {{"--headless=1"}, {"--headless does not take a value"}},
-      {{"a.fx", "b.fx"}, {"\"b.fx\"", "only one emitter file"}},
-      {{"a.fx", "--", "b.fx"}, {"\"b.fx\"", "only one emitter file"}},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"glimmerloom"};

@@ -30,3 +30,14 @@ TEST(SplitPath, DriveDirectoryNameExtension) {
     EXPECT_EQ(r.ext, c.ext) << c.path;
   }
 }
+
+// A path the file system gave: a backslash and a leading "x:" are parts of names.
+TEST(SplitPath, SystemPathsSplitAtSlashOnly) {
+  const plat::SplitPathResult r = plat::SplitSystemPath("/home/u/evil\\rt.bin");
+  EXPECT_EQ(r.dir, "/home/u/");
+  EXPECT_EQ(r.fname, "evil\\rt");
+  EXPECT_EQ(r.ext, ".bin");
+  const plat::SplitPathResult d = plat::SplitSystemPath("a:b.bin");
+  EXPECT_EQ(d.drive, "");
+  EXPECT_EQ(d.fname, "a:b");
+}

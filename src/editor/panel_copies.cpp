@@ -1,0 +1,21 @@
+#include "editor/panel_copies.h"
+
+#include <algorithm>
+
+void AddPanelCopy(PANEL_COPIES& copies, plat::HWND hDlg) {
+  if (hDlg && !IsPanelCopy(copies, hDlg)) copies.ahDlg.push_back(hDlg);
+}
+
+void RemovePanelCopy(PANEL_COPIES& copies, plat::HWND hDlg) {
+  copies.ahDlg.erase(std::remove(copies.ahDlg.begin(), copies.ahDlg.end(), hDlg), copies.ahDlg.end());
+}
+
+const std::vector<plat::HWND>& OpenPanelCopies(PANEL_COPIES& copies) {
+  std::erase_if(copies.ahDlg, [](plat::HWND h) { return !plat::IsWindow(h); });
+  return copies.ahDlg;
+}
+
+bool IsPanelCopy(PANEL_COPIES& copies, plat::HWND hDlg) {
+  const auto& open = OpenPanelCopies(copies);
+  return std::find(open.begin(), open.end(), hDlg) != open.end();
+}

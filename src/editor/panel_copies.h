@@ -1,0 +1,18 @@
+// The open copies of one panel. Every open copy is live: a refresh fills each
+// of them, a change applies the copy it came from, and closing one leaves the
+// others working.
+#pragma once
+
+#include <vector>
+
+#include "platform/ui/dialog.h"
+
+struct PANEL_COPIES {
+  std::vector<plat::HWND> ahDlg;  // oldest first
+};
+
+void AddPanelCopy(PANEL_COPIES& copies, plat::HWND hDlg);
+void RemovePanelCopy(PANEL_COPIES& copies, plat::HWND hDlg);
+// The copies still open, oldest first; copies ended by other means are dropped.
+const std::vector<plat::HWND>& OpenPanelCopies(PANEL_COPIES& copies);
+bool IsPanelCopy(PANEL_COPIES& copies, plat::HWND hDlg);
