@@ -86,7 +86,8 @@ const std::map<std::string, std::set<std::string>>& AllowedFolders() {
 // Headers only the platform may include: its internal seams and the
 // third-party libraries it hides.
 bool PlatformOnly(const std::string& include, bool quoted) {
-  if (quoted) return include == "platform/os/window.h" || include == "platform/ui/interface.h";
+  if (quoted)
+    return include == "platform/os/window.h" || include == "platform/ui/interface.h" || include == "platform/ui/widgets.h";
   for (const char* prefix : {"SDL2/", "SDL.h", "epoxy/", "GL/", "imgui", "backends/imgui", "X11/", "assimp/"})
     if (include.rfind(prefix, 0) == 0) return true;
   return false;

@@ -7,6 +7,8 @@
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/menu_bar.h"
+#include "resources/resources.h"
 #include "runtime/renderer.h"
 #include "view/camera.h"
 
@@ -26,6 +28,12 @@ constexpr int ID_PANEL_EMITTER = 40025;
 constexpr int ID_PANEL_PARTICLE = 40035;
 constexpr int ID_PANEL_DOME = 40029;
 
+// The items that do something; every other item of menu 101 is unavailable.
+constexpr int ITEMS_WITH_ACTIONS[] = {ID_FILE_OPEN,     ID_FILE_QUICK_SAVE,    ID_RENDER_SOLID,  ID_RENDER_WIREFRAME,
+                                      ID_RENDER_POINT,  ID_RENDER_FORCE_DWORD, ID_BLEND_ADD,     ID_BLEND_SUB,
+                                      ID_CAMERA_RESET,  ID_ADD_EMITTER,        ID_PANEL_EMITTER, ID_PANEL_PARTICLE,
+                                      ID_PANEL_DOME};
+
 constexpr int IDD_EMITTER_STATUS = 102;
 constexpr int IDD_PARTICLE_STATUS = 104;
 constexpr int IDD_SKY_DOME = 105;
@@ -42,7 +50,22 @@ void OpenPanel(plat::HWND hWnd, int nDialog, plat::DLGPROC proc, void (*setRefre
   plat::ShowWindow(hDlg, plat::SW_SHOW);
 }
 
+bool HasAction(int id) {
+  for (int withAction : ITEMS_WITH_ACTIONS)
+    if (withAction == id) return true;
+  return false;
+}
+
 }  // namespace
+
+void InitMenu(plat::HWND hWnd) {
+  const res::MenuResource* menu = res::FindMenu(res::IDR_MENU_MAIN);
+  for (std::size_t i = 0; menu && i < menu->count; ++i) {
+    const res::MenuEntry& e = menu->entries[i];
+    if (e.kind == res::MenuEntryKind::Item && !HasAction(e.id))
+      plat::EnableMenuItem(hWnd, static_cast<UINT>(e.id), plat::MF_GRAYED);
+  }
+}
 
 void OnMenuCommand(plat::HWND hWnd, plat::WPARAM wParam) {
   switch (plat::LOWORD(wParam)) {

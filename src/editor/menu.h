@@ -3,4 +3,7 @@
 
 #include "platform/os/os.h"
 
+// Marks the items without an action unavailable: they are drawn grey and
+// cannot be chosen (choosing one by id still does nothing).
+void InitMenu(plat::HWND hWnd);
 void OnMenuCommand(plat::HWND hWnd, plat::WPARAM wParam);

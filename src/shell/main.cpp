@@ -166,6 +166,7 @@ int WinMain(const plat::Options& options) {
 plat::LRESULT WndProc(plat::HWND hWnd, UINT uMsg, plat::WPARAM wParam, plat::LPARAM lParam) {
   switch (uMsg) {
     case plat::WM_CREATE: {
+      InitMenu(hWnd);
       // The emitter status panel opens with the window; the shell keeps no handle to it.
       const auto hInstance = reinterpret_cast<plat::HINSTANCE>(plat::GetWindowLongA(hWnd, plat::GWL_HINSTANCE));
       plat::HWND hDlg = plat::CreateDialogParamA(hInstance, 102, hWnd, EmitterPanelProc, 0);

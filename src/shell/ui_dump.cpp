@@ -6,6 +6,7 @@
 #include "editor/emitter_panel.h"
 #include "editor/particle_panel.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/menu_bar.h"
 #include "resources/resources.h"
 
 namespace {
@@ -39,6 +40,8 @@ void WriteMenu(plat::JsonWriter& json) {
       json.Value(e.id);
       json.Key("text");
       json.Value(e.text);
+      json.Key("enabled");
+      json.Value(plat::IsMenuItemEnabled(static_cast<UINT>(e.id)));
     }
     json.EndObject();
   }

@@ -38,13 +38,23 @@ TEST(PanelRun, MenuInTheDumpIsMenu101) {
   ASSERT_EQ(menu.size(), 6u);
   const char* popups[] = {"ファイル(&F)", "編集(&E)", "ツール(&T)", "レンダリング(&R)", "オブジェクト(&X)", "ヘルプ(H)"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(menu[i]["text"], popups[i]);
-  EXPECT_EQ(menu[0]["items"][1], nlohmann::json::parse(R"({"id": 40002, "text": "開く"})"));
+  EXPECT_EQ(menu[0]["items"][1], nlohmann::json::parse(R"({"id": 40002, "text": "開く", "enabled": true})"));
   EXPECT_EQ(menu[0]["items"][2], nlohmann::json::parse(R"({"separator": true})"));
   EXPECT_EQ(menu[0]["items"].size(), 10u);
   EXPECT_EQ(menu[2]["items"].size(), 12u);
-  EXPECT_EQ(menu[3]["items"][9], nlohmann::json::parse(R"j({"id": 40024, "text": "カメラRESET( &V )"})j"));
-  EXPECT_EQ(menu[4]["items"], nlohmann::json::parse(R"j([{"id": 40031, "text": "EMITTERの追加(&A)"}, {"separator": true}])j"));
-  EXPECT_EQ(menu[5]["items"], nlohmann::json::parse(R"j([{"id": 40017, "text": "バージョン情報(A)"}])j"));
+  EXPECT_EQ(menu[3]["items"][9],
+            nlohmann::json::parse(R"j({"id": 40024, "text": "カメラRESET( &V )", "enabled": true})j"));
+  EXPECT_EQ(menu[4]["items"], nlohmann::json::parse(
+                                  R"j([{"id": 40031, "text": "EMITTERの追加(&A)", "enabled": true}, {"separator": true}])j"));
+  EXPECT_EQ(menu[5]["items"], nlohmann::json::parse(R"j([{"id": 40017, "text": "バージョン情報(A)", "enabled": false}])j"));
+  // Exactly the items without an action are unavailable.
+  const std::set<int> withActions = {40002, 40032, 40018, 40019, 40021, 40022, 40033,
+                                     40034, 40024, 40031, 40025, 40035, 40029};
+  for (const auto& popup : menu) {
+    for (const auto& item : popup["items"]) {
+      if (item.contains("id")) EXPECT_EQ(item["enabled"], withActions.count(item["id"].get<int>()) == 1) << item;
+    }
+  }
   // The panel made with the window, filled in the first frame.
   ASSERT_EQ(d["panels"].size(), 1u);
   const auto& p = d["panels"][0];
@@ -172,6 +182,34 @@ TEST(PanelRun, TwoCopiesBothStayTrue) {
   EXPECT_EQ(panels[0]["texts"]["1010"], red);
   EXPECT_EQ(panels[0]["texts"]["1014"], "6.000000");
   ExpectOtherSlotsUntouched(s0, d, {0});
+}
+
+// The menu by keyboard, headless: Alt+R opens Rendering and P chooses Point;
+// R did not reach the scene (the edited emitter's blue stays); Alt+R then
+// Escape closes it without the quit question, and keys reach the scene at
+// once after it ("." selects the next emitter); F10, Right to Rendering, Down
+// twice and Enter choose Wireframe.
+TEST(PanelRun, MenuAnswersTheKeyboard) {
+  const std::string mid = TempPath("menukeys-mid.json");
+  std::string script = "@2 key down LMENU\n@2 key down R\n@3 key up R\n@3 key up LMENU\n"
+                       "@4 key down P\n@5 key up P\n@5 dump " + mid + "\n"
+                       "@6 key down LMENU\n@6 key down R\n@7 key up R\n@7 key up LMENU\n"
+                       "@8 key down ESCAPE\n@9 key up ESCAPE\n"
+                       "@9 key down PERIOD\n@10 key up PERIOD\n@11 key down F10\n@12 key up F10\n";
+  int frame = 12;
+  for (const char* key : {"RIGHT", "RIGHT", "RIGHT", "DOWN", "DOWN", "RETURN"}) {
+    script += "@" + std::to_string(frame) + " key down " + key + "\n@" + std::to_string(frame + 1) + " key up " + key + "\n";
+    frame += 2;
+  }
+  const nlohmann::json d = RunScript("menukeys", script, frame + 1);
+  const nlohmann::json m = ReadDump(mid);
+  ::unlink(mid.c_str());
+  EXPECT_EQ(m["render_states"]["D3DRS_FILLMODE"], 1) << "Alt+R, P: point fill";
+  EXPECT_FLOAT_EQ(m["emitters"]["slots"][0]["color"][2].get<float>(), 0.8f) << "R reached the scene";
+  EXPECT_EQ(d["emitters"]["edit_index"], 1) << "keys did not return to the scene after Escape";
+  for (const auto& msg : d["messages"]) EXPECT_NE(msg["text"], "終了しますか？") << "Escape reached the window";
+  EXPECT_EQ(d["render_states"]["D3DRS_FILLMODE"], 2) << "F10, arrows and Enter: wireframe";
+  EXPECT_EQ(d["camera"], m["camera"]) << "the arrows moved the camera";
 }
 
 TEST(PanelRun, ScriptedPanelErrorsStopTheRun) {

@@ -35,6 +35,7 @@ bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {
   switch (ev.verb) {
     case ScriptVerb::KeyDown:
     case ScriptVerb::KeyUp:
+      if (InterfaceTakesKey(ev.a, ev.verb == ScriptVerb::KeyDown)) return true;
       RawKeyEvent(ev.a, ev.verb == ScriptVerb::KeyDown);
       // A window in the background receives no keys.
       if (w && ev.verb == ScriptVerb::KeyDown && ev.a == DIK_ESCAPE && MainWindowHasFocus())

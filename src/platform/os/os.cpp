@@ -70,7 +70,7 @@ void PostDrop(std::unique_ptr<DropFiles> drop) {
 void Pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (g.interfaceUp) g.ui.event(e);
+    if (g.interfaceUp && g.ui.event(e)) continue;
     Window* w = g.main.get();
     switch (e.type) {
       case SDL_QUIT:  // a termination signal: stop in order, without asking
@@ -480,6 +480,8 @@ void PostDropFiles(const std::vector<std::string>& paths) {
 }
 
 void SetCursorScripted() { g.cursorScripted = true; }
+
+bool InterfaceTakesKey(int keyCode, bool down) { return g.interfaceUp && g.ui.key && g.ui.key(keyCode, down); }
 
 void SetScriptFocusLost(bool lost) { g.scriptFocusLost = lost; }
 

@@ -158,6 +158,9 @@ BOOL ScreenToClient(HWND hwnd, POINT* point);
 // the script from now on instead of the pointer; the window losing (true) or
 // regaining (false) the foreground.
 void PostDropFiles(const std::vector<std::string>& paths);
+// A scripted key offered to the interface first, as a typed one is: true when
+// it takes the key (a key that opens or drives a menu).
+bool InterfaceTakesKey(int keyCode, bool down);
 void SetCursorScripted();
 void SetScriptFocusLost(bool lost);
 

@@ -43,8 +43,11 @@ struct InterfaceHooks {
   // After the main window's OpenGL 3.3 context exists; false: no interface.
   bool (*start)(Window& main) = nullptr;
   void (*stop)() = nullptr;
-  // Every window-system event the window layer takes, before it acts on it.
-  void (*event)(const SDL_Event& event) = nullptr;
+  // Every window-system event the window layer takes, before it acts on it;
+  // true when the interface takes it for itself (a key that drives a menu).
+  bool (*event)(const SDL_Event& event) = nullptr;
+  // A scripted key, with the same meaning.
+  bool (*key)(int keyCode, bool down) = nullptr;
   // One frame of the interface over the scene, then `extra` (a modal window).
   void (*draw)(Window& main, const std::function<void()>& extra) = nullptr;
   // The focus facts: a panel or an open menu holds the keyboard; the pointer

@@ -89,18 +89,23 @@ struct DialogSnapshot {
   float unitX = 0, unitY = 0;
 };
 
-// Where the menu bar's popups and the items of an open popup were last drawn,
-// in window pixels: id is the item id, or 1, 2, ... for the popups in order.
-struct MenuRect {
-  int id = 0;
-  float x = 0, y = 0, width = 0, height = 0;
-};
-std::vector<MenuRect> MenuLayout();
 // Every panel created, in creation order.
 std::vector<DialogSnapshot> ListDialogs();
 
 // Forgets every panel (for tests): they are ended and no longer listed; handles
 // kept by callers still point at them.
 void DestroyAllDialogs();
+
+// --- the interface's own --------------------------------------------------
+
+// Adds the panels' font to the atlas (after the interface font) and sets the
+// interface's panel behaviour. Call once, before the first frame.
+void InitDialogInterface();
+// Every shown panel. Also tells the interface to hold the keyboard while a
+// panel has the focus.
+void DrawDialogs();
+// ShowWindow on a panel: SW_HIDE hides it, anything else shows it (and gives
+// it the focus once the main window is on screen).
+void ShowDialog(HWND dialog, bool show);
 
 }  // namespace plat

@@ -5,13 +5,18 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <deque>
 #include <functional>
 #include <string>
 
 #include "platform/input/input_device.h"
+#include "platform/input/keycodes.h"
 #include "platform/os/window.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/menu_bar.h"
+#include "platform/ui/widgets.h"
 
 namespace plat {
 
@@ -26,6 +31,8 @@ struct State {
   bool started = false;
   std::deque<SDL_Event> uiKeys;  // key and text events waiting for the interface
   Uint16 uiMods = 0;             // modifier keys with the last key the interface was given
+  bool dropText = false;         // the key before was the menu's: its text goes nowhere
+  int pointerX = -1, pointerY = -1;  // the pointer in the window, from its motion events
 } g;
 
 bool StartInterface(Window& w) {
@@ -79,7 +86,10 @@ void FeedInterfaceKeys() {
       changed[changedCount++] = sc;
       pressed = pressed || e.type == SDL_KEYDOWN;
     }
-    ImGui_ImplSDL2_ProcessEvent(&e);
+    // A desktop edit control ignores Escape: what was typed stays.
+    const bool escapeInField = (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) &&
+                               e.key.keysym.scancode == SDL_SCANCODE_ESCAPE && ImGui::GetIO().WantTextInput;
+    if (!escapeInField) ImGui_ImplSDL2_ProcessEvent(&e);
     // The modifiers as they were with this key, not as they are now.
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) g.uiMods = e.key.keysym.mod;
     g.uiKeys.pop_front();
@@ -92,6 +102,11 @@ void DrawInterface(Window& w, const std::function<void()>& extra) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
+  // The pointer as the window's own motion events place it: the window
+  // system's global position can miss a pointer that was warped.
+  if (g.pointerX >= 0 && SDL_GetMouseFocus() == w.sdl) io.MousePos = ImVec2(static_cast<float>(g.pointerX), static_cast<float>(g.pointerY));
+  // A menu the keyboard drives is not taken over by a pointer resting on it.
+  if (MenuBarHasKeyboard() && MenuBarKeyboardDriven()) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
   io.KeyCtrl = (g.uiMods & KMOD_CTRL) != 0;
   io.KeyShift = (g.uiMods & KMOD_SHIFT) != 0;
   io.KeyAlt = (g.uiMods & KMOD_ALT) != 0;
@@ -115,15 +130,37 @@ void StopInterface() {
   g.started = false;
 }
 
-// Keys and text wait for the interface's next frame, so quick typing keeps
-// every key; everything else reaches it at once.
-void TakeEvent(const SDL_Event& e) {
+bool TextFieldActive() { return ImGui::GetIO().WantTextInput; }
+
+// A key (our code) for the menu first; true when the menu takes it.
+bool TakeKey(int keyCode, bool down) { return MenuBarKey(keyCode, down, TextFieldActive()); }
+
+// Keys first go to the menu; the others and text wait for the interface's
+// next frame, so quick typing keeps every key; everything else reaches it at
+// once. True for what the interface takes for itself.
+bool TakeEvent(const SDL_Event& e) {
+  if (e.type == SDL_MOUSEMOTION) {
+    g.pointerX = e.motion.x;
+    g.pointerY = e.motion.y;
+    PointerMoved();
+  }
+  if (e.type == SDL_MOUSEBUTTONDOWN) PointerMoved();
+  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+    const bool taken = TakeKey(KeyCodeFromSdlScancode(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) g.dropText = taken;
+    if (taken) return true;
+  }
+  if (e.type == SDL_TEXTINPUT && (g.dropText || MenuBarHasKeyboard())) return true;
   if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT) g.uiKeys.push_back(e);
   else ImGui_ImplSDL2_ProcessEvent(&e);
+  return false;
 }
 
-// A text field or a focused control takes the keys, and so does an open menu.
-bool HoldsKeyboard() { return ImGui::GetIO().WantCaptureKeyboard || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId); }
+// A text field or a focused control takes the keys, and so does the menu
+// while it has the keyboard or a popup is open.
+bool HoldsKeyboard() {
+  return ImGui::GetIO().WantCaptureKeyboard || MenuBarHasKeyboard();
+}
 
 bool PointerOver() { return ImGui::GetIO().WantCaptureMouse; }
 
@@ -197,6 +234,7 @@ void InstallInterface() {
   hooks.start = StartInterface;
   hooks.stop = StopInterface;
   hooks.event = TakeEvent;
+  hooks.key = TakeKey;
   hooks.draw = DrawInterface;
   hooks.holdsKeyboard = HoldsKeyboard;
   hooks.pointerOver = PointerOver;
@@ -215,7 +253,8 @@ bool RunModalWindow(const std::function<bool()>& frame) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       // Keys go through the interface's queue, so quick typing keeps every key.
-      TakeEvent(e);
+      if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT) g.uiKeys.push_back(e);
+      else ImGui_ImplSDL2_ProcessEvent(&e);
       if (e.type == SDL_DROPFILE) SDL_free(e.drop.file);  // no drops while a modal window is open
       if (e.type == SDL_QUIT) {
         PostQuitMessage(0);

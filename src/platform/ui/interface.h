@@ -7,8 +7,6 @@
 
 #include <functional>
 
-#include <imgui.h>
-
 #include "platform/os/os.h"
 
 namespace plat {
@@ -22,19 +20,5 @@ void InstallInterface();
 // `frame` returns true. The main loop does not step meanwhile. False at once
 // headless or without a window, and when the application is asked to quit.
 bool RunModalWindow(const std::function<bool()>& frame);
-
-// Adds the panels' font to the atlas (after the interface font) and sets the
-// interface's panel behaviour. Call once, before the first frame.
-void InitDialogInterface();
-// Menu 101 over the scene; a chosen item posts WM_COMMAND to the main window.
-void DrawMenuBar();
-// Every shown panel. Also tells the interface to hold the keyboard while a
-// panel has the focus.
-void DrawDialogs();
-// ShowWindow on a panel: SW_HIDE hides it, anything else shows it (and gives
-// it the focus once the main window is on screen).
-void ShowDialog(HWND dialog, bool show);
-// A push button; the default one carries the thick frame of a default button.
-bool InterfaceButton(const char* label, const ImVec2& size, bool isDefault);
 
 }  // namespace plat

@@ -1,20 +1,168 @@
 // The main window's menu bar, built from menu 101. "&" marks a mnemonic: the
 // "&" is not shown and the letter after it is underlined.
-#include <imgui.h>
+#include "platform/ui/menu_bar.h"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "platform/ui/dialog.h"
-
-#include "platform/ui/interface.h"
+#include "platform/input/keycodes.h"
 #include "platform/ui/menu_text.h"
 #include "resources/resources.h"
 
 namespace plat {
 namespace {
 
+struct Item {
+  int id = 0;  // 0: a separator
+  const char* resourceText = "";
+  char letter = 0;  // the mnemonic, upper case; 0 for none
+};
+
+struct Popup {
+  const char* resourceText = "";
+  char letter = 0;
+  std::vector<Item> items;
+};
+
+// The keyboard's share of the menu; the pointer's is ImGui's own.
+struct State {
+  bool bar = false;       // the bar has the keyboard, no popup open
+  int barPopup = 0;       // the title highlighted in the bar
+  int open = -1;          // the popup open, by keyboard or pointer
+  int item = -1;          // the item highlighted by the keyboard in the open popup
+  int requestOpen = -1;   // a popup the keyboard opened, for the next frame
+  bool requestClose = false;
+  bool altDown = false;
+  bool altAlone = false;  // Alt went down and no other key since
+  bool keyboardDriven = false;
+} g;
+
+std::set<int> g_disabled;     // ids of unavailable items
 std::vector<MenuRect> g_layout;  // the popups and open items as last drawn
+
+char Mnemonic(const char* text) {
+  const MenuLabel label = ParseMenuLabel(text);
+  if (label.mnemonic < 0) return 0;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(label.text[label.mnemonic])));
+}
+
+const std::vector<Popup>& Popups() {
+  static const std::vector<Popup> popups = [] {
+    std::vector<Popup> out;
+    const res::MenuResource* menu = res::FindMenu(res::IDR_MENU_MAIN);
+    for (std::size_t i = 0; menu && i < menu->count; ++i) {
+      const res::MenuEntry& e = menu->entries[i];
+      if (e.kind == res::MenuEntryKind::Popup) {
+        out.push_back({e.text, Mnemonic(e.text), {}});
+      } else if (!out.empty()) {
+        out.back().items.push_back({e.kind == res::MenuEntryKind::Item ? e.id : 0, e.text,
+                                    e.kind == res::MenuEntryKind::Item ? Mnemonic(e.text) : '\0'});
+      }
+    }
+    return out;
+  }();
+  return popups;
+}
+
+// The letter or digit of a key, 0 for other keys.
+char KeyLetter(int code) {
+  static const int LETTERS[26] = {DIK_A, DIK_B, DIK_C, DIK_D, DIK_E, DIK_F, DIK_G, DIK_H, DIK_I,
+                                  DIK_J, DIK_K, DIK_L, DIK_M, DIK_N, DIK_O, DIK_P, DIK_Q, DIK_R,
+                                  DIK_S, DIK_T, DIK_U, DIK_V, DIK_W, DIK_X, DIK_Y, DIK_Z};
+  static const int DIGITS[10] = {DIK_0, DIK_1, DIK_2, DIK_3, DIK_4, DIK_5, DIK_6, DIK_7, DIK_8, DIK_9};
+  for (int i = 0; i < 26; ++i)
+    if (LETTERS[i] == code) return static_cast<char>('A' + i);
+  for (int i = 0; i < 10; ++i)
+    if (DIGITS[i] == code) return static_cast<char>('0' + i);
+  return 0;
+}
+
+bool Active() { return g.bar || g.open >= 0; }
+
+void CloseAll() {
+  if (g.open >= 0) g.requestClose = true;
+  g.bar = false;
+  g.open = -1;
+  g.item = -1;
+  g.requestOpen = -1;
+}
+
+// The next item from `from` in direction `step` that is no separator, -1 when none.
+int NextItem(const Popup& p, int from, int step) {
+  const int n = static_cast<int>(p.items.size());
+  for (int k = 1; k <= n; ++k) {
+    const int i = ((from + step * k) % n + n) % n;
+    if (p.items[i].id != 0) return i;
+  }
+  return -1;
+}
+
+void OpenByKeyboard(int popup) {
+  const int n = static_cast<int>(Popups().size());
+  if (n == 0) return;
+  popup = (popup % n + n) % n;
+  g.bar = false;
+  g.open = popup;
+  g.barPopup = popup;
+  g.requestOpen = popup;
+  g.item = NextItem(Popups()[popup], -1, 1);
+}
+
+void Choose(const Item& item) {
+  CloseAll();
+  if (IsMenuItemEnabled(static_cast<UINT>(item.id)))
+    PostMessage(GetMainWindow(), WM_COMMAND, static_cast<WPARAM>(item.id), 0);
+}
+
+int PopupWithLetter(char letter) {
+  const auto& popups = Popups();
+  for (std::size_t i = 0; i < popups.size(); ++i)
+    if (letter && popups[i].letter == letter) return static_cast<int>(i);
+  return -1;
+}
+
+// A key while the bar or a popup has the keyboard: every press is the menu's.
+void ActiveKey(int code) {
+  const auto& popups = Popups();
+  const int n = static_cast<int>(popups.size());
+  const char letter = KeyLetter(code);
+  if (code == DIK_ESCAPE || code == DIK_F10) {
+    CloseAll();
+  } else if (code == DIK_LMENU || code == DIK_RMENU) {
+    g.altDown = true;
+    g.altAlone = true;
+  } else if (code == DIK_LEFT || code == DIK_RIGHT) {
+    const int step = code == DIK_LEFT ? -1 : 1;
+    if (g.open >= 0) OpenByKeyboard(g.open + step);
+    else g.barPopup = ((g.barPopup + step) % n + n) % n;
+  } else if (code == DIK_UP || code == DIK_DOWN) {
+    if (g.open >= 0) {
+      const int next = NextItem(popups[g.open], g.item < 0 ? (code == DIK_UP ? 0 : -1) : g.item, code == DIK_UP ? -1 : 1);
+      g.item = next;
+    } else {
+      OpenByKeyboard(g.barPopup);
+    }
+  } else if (code == DIK_RETURN || code == DIK_NUMPADENTER) {
+    if (g.open < 0) OpenByKeyboard(g.barPopup);
+    else if (g.item >= 0) Choose(popups[g.open].items[g.item]);
+  } else if (letter) {
+    if (g.open >= 0) {
+      for (const Item& item : popups[g.open].items) {
+        if (item.id != 0 && item.letter == letter) {
+          Choose(item);
+          break;
+        }
+      }
+    } else if (const int p = PopupWithLetter(letter); p >= 0) {
+      OpenByKeyboard(p);
+    }
+  }
+}
 
 void Record(int id) {
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
@@ -22,62 +170,146 @@ void Record(int id) {
 }
 
 // Underlines the mnemonic letter of a label drawn at `textPos`.
-void Underline(ImDrawList* list, const ImVec2& textPos, const MenuLabel& label) {
+void Underline(ImDrawList* list, const ImVec2& textPos, const MenuLabel& label, ImU32 colour) {
   if (label.mnemonic < 0) return;
   const std::string& t = label.text;
   const float x0 = ImGui::CalcTextSize(t.c_str(), t.c_str() + label.mnemonic).x;
   const float x1 = ImGui::CalcTextSize(t.c_str(), t.c_str() + label.mnemonic + 1).x;
   const float y = textPos.y + ImGui::GetFontSize() - 1.0f;
-  list->AddLine(ImVec2(textPos.x + x0, y), ImVec2(textPos.x + x1, y), ImGui::GetColorU32(ImGuiCol_Text), 1.0f);
+  list->AddLine(ImVec2(textPos.x + x0, y), ImVec2(textPos.x + x1, y), colour, 1.0f);
 }
 
-void DrawItems(const res::MenuResource& menu, std::size_t& i) {
-  for (; i < menu.count && menu.entries[i].kind != res::MenuEntryKind::Popup; ++i) {
-    const res::MenuEntry& e = menu.entries[i];
-    if (e.kind == res::MenuEntryKind::Separator) {
+void DrawItems(int popupIndex) {
+  const Popup& popup = Popups()[popupIndex];
+  for (std::size_t i = 0; i < popup.items.size(); ++i) {
+    const Item& e = popup.items[i];
+    if (e.id == 0) {
       ImGui::Separator();
       continue;
     }
-    const MenuLabel label = ParseMenuLabel(e.text);
+    const MenuLabel label = ParseMenuLabel(e.resourceText);
+    const bool enabled = IsMenuItemEnabled(static_cast<UINT>(e.id));
+    const bool highlighted = g.open == popupIndex && g.item == static_cast<int>(i);
     const ImVec2 textPos = ImGui::GetCursorScreenPos();
     ImDrawList* list = ImGui::GetWindowDrawList();
     const std::string id = label.text + "##" + std::to_string(e.id);
-    if (ImGui::MenuItem(id.c_str())) PostMessage(GetMainWindow(), WM_COMMAND, static_cast<WPARAM>(e.id), 0);
+    // As a menu item: chosen on release, so press on a title, drag, release works.
+    const ImGuiSelectableFlags flags = ImGuiSelectableFlags_SelectOnRelease | ImGuiSelectableFlags_SetNavIdOnHover |
+                                       (enabled ? 0 : ImGuiSelectableFlags_Disabled);
+    if (ImGui::Selectable(id.c_str(), highlighted, flags)) Choose(e);
+    if (ImGui::IsItemHovered() && !g.keyboardDriven) g.item = static_cast<int>(i);
     Record(e.id);
-    Underline(list, textPos, label);
+    Underline(list, textPos, label, ImGui::GetColorU32(enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled));
   }
 }
 
 }  // namespace
 
+int EnableMenuItem(HWND, UINT id, UINT flags) {
+  bool known = false;
+  for (const Popup& p : Popups())
+    for (const Item& item : p.items) known = known || (item.id != 0 && item.id == static_cast<int>(id));
+  if (!known) return -1;
+  const int previous = g_disabled.count(static_cast<int>(id)) ? static_cast<int>(MF_GRAYED) : static_cast<int>(MF_ENABLED);
+  if (flags & (MF_GRAYED | MF_DISABLED)) g_disabled.insert(static_cast<int>(id));
+  else g_disabled.erase(static_cast<int>(id));
+  return previous;
+}
+
+bool IsMenuItemEnabled(UINT id) { return !g_disabled.count(static_cast<int>(id)); }
+
+bool MenuBarKey(int code, bool down, bool textField) {
+  const bool alt = code == DIK_LMENU || code == DIK_RMENU;
+  if (!down) {
+    if (alt) {
+      g.altDown = false;
+      // Alt pressed and released alone gives the bar the keyboard, or takes it back.
+      if (g.altAlone && !textField) {
+        if (Active()) {
+          CloseAll();
+        } else {
+          g.bar = true;
+          g.barPopup = 0;
+          g.keyboardDriven = true;
+        }
+      }
+      g.altAlone = false;
+    }
+    return false;
+  }
+  if (Active()) {
+    g.keyboardDriven = true;
+    ActiveKey(code);
+    return true;
+  }
+  if (alt) {
+    g.altDown = true;
+    g.altAlone = true;
+    return false;
+  }
+  g.altAlone = false;
+  if (textField) return false;
+  if (code == DIK_F10) {
+    g.bar = true;
+    g.barPopup = 0;
+    g.keyboardDriven = true;
+    return true;
+  }
+  if (g.altDown) {
+    if (const int p = PopupWithLetter(KeyLetter(code)); p >= 0) {
+      g.keyboardDriven = true;
+      OpenByKeyboard(p);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool MenuBarHasKeyboard() { return Active(); }
+bool MenuBarKeyboardDriven() { return g.keyboardDriven; }
+void PointerMoved() { g.keyboardDriven = false; }
+
 void DrawMenuBar() {
-  const res::MenuResource* menu = res::FindMenu(res::IDR_MENU_MAIN);
   g_layout.clear();
-  if (!menu || !ImGui::BeginMainMenuBar()) return;
-  std::size_t i = 0;
-  int popupNumber = 0;
-  while (i < menu->count) {
-    const res::MenuEntry& popup = menu->entries[i];
-    const std::size_t first = ++i;
-    if (popup.kind != res::MenuEntryKind::Popup) continue;
-    const MenuLabel label = ParseMenuLabel(popup.text);
+  if (!ImGui::BeginMainMenuBar()) return;
+  const auto& popups = Popups();
+  const int requested = g.requestOpen;
+  int openNow = -1;
+  for (std::size_t i = 0; i < popups.size(); ++i) {
+    const int index = static_cast<int>(i);
+    const MenuLabel label = ParseMenuLabel(popups[i].resourceText);
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 cursor = ImGui::GetCursorScreenPos();
     const ImVec2 textPos(cursor.x + static_cast<float>(static_cast<int>(style.ItemSpacing.x * 0.5f)),
                          cursor.y + style.FramePadding.y);
+    const float width = ImGui::CalcTextSize(label.text.c_str()).x + style.ItemSpacing.x;
     ImDrawList* barList = ImGui::GetWindowDrawList();
-    const std::string id = label.text + "##popup" + std::to_string(first);
-    g_layout.push_back({++popupNumber, cursor.x, cursor.y,
-                        ImGui::CalcTextSize(label.text.c_str()).x + style.ItemSpacing.x, ImGui::GetFrameHeight()});
-    if (ImGui::BeginMenu(id.c_str())) {
-      DrawItems(*menu, i);
-      ImGui::EndMenu();
-    } else {
-      while (i < menu->count && menu->entries[i].kind != res::MenuEntryKind::Popup) ++i;
+    const std::string id = label.text + "##popup" + std::to_string(i);
+    g_layout.push_back({index + 1, cursor.x, cursor.y, width, ImGui::GetFrameHeight()});
+    if (g.bar && g.barPopup == index) {
+      // The title the keyboard is on, as the pointer would highlight it.
+      barList->AddRectFilled(cursor, ImVec2(cursor.x + width, cursor.y + ImGui::GetFrameHeight()),
+                             ImGui::GetColorU32(ImGuiCol_HeaderHovered));
     }
-    Underline(barList, textPos, label);
+    if (requested == index) ImGui::OpenPopup(id.c_str());
+    if (ImGui::BeginMenu(id.c_str())) {
+      openNow = index;
+      if (g.requestClose) ImGui::CloseCurrentPopup();
+      DrawItems(index);
+      ImGui::EndMenu();
+    }
+    Underline(barList, textPos, label, ImGui::GetColorU32(ImGuiCol_Text));
   }
   ImGui::EndMainMenuBar();
+  // The pointer may have opened, switched or closed a popup.
+  if (openNow != g.open && requested < 0 && !g.requestClose) {
+    if (openNow >= 0 && openNow != g.open) g.item = -1;
+    g.open = openNow;
+    if (openNow >= 0) g.bar = false;
+  }
+  if (g.requestClose && openNow < 0) g.requestClose = false;
+  g.requestClose = false;
+  g.requestOpen = -1;
 }
 
 std::vector<MenuRect> MenuLayout() { return g_layout; }

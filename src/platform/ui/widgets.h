@@ -1,0 +1,11 @@
+// Controls the panels and the message boxes draw alike (Dear ImGui).
+#pragma once
+
+#include <imgui.h>
+
+namespace plat {
+
+// A push button; the default one carries the thick frame of a default button.
+bool InterfaceButton(const char* label, const ImVec2& size, bool isDefault);
+
+}  // namespace plat
