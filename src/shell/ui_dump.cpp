@@ -104,6 +104,10 @@ void Rect(plat::JsonWriter& json, float x, float y, float w, float h) {
 void WriteLayout(plat::JsonWriter& json) {
   json.Key("layout");
   json.BeginObject();
+  json.Key("scene");
+  const plat::SceneRect scene = plat::CurrentScene();
+  Rect(json, static_cast<float>(scene.x), static_cast<float>(scene.y), static_cast<float>(scene.width),
+       static_cast<float>(scene.height));
   json.Key("menu");
   json.BeginArray();
   for (const plat::MenuRect& r : plat::MenuLayout()) {

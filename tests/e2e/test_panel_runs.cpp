@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <thread>
 
@@ -267,10 +268,10 @@ class RealWindow {
   std::string display, dump;
   Child xserver, wm, editor;
 
-  bool Start() {
+  bool Start(const std::string& screen = "1600x900x24", const std::string& args = "") {
     const std::string displayFile = TempPath("display.txt");
     ::unlink(displayFile.c_str());
-    xserver.Start("exec Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>'" + displayFile + "' 2>/dev/null");
+    xserver.Start("exec Xvfb -displayfd 3 -screen 0 " + screen + " -nolisten tcp 3>'" + displayFile + "' 2>/dev/null");
     for (int i = 0; i < 100 && ReadFile(displayFile).empty(); ++i) Sleep(0.1);
     const std::string n = ReadFile(displayFile);
     if (n.empty()) return false;
@@ -284,7 +285,7 @@ class RealWindow {
     for (int f = 10; f <= 20000; f += 10) script += "@" + std::to_string(f) + " dump " + dump + "\n";
     WriteFile(TempPath("live.txt"), script);
     editor.Start("cd '" GLIMMERLOOM_SOURCE_DIR "' && DISPLAY=" + display + " SDL_VIDEODRIVER=x11 exec '" GLIMMERLOOM_BINARY
-                 "' --answer ok --script '" + TempPath("live.txt") + "' >/dev/null 2>&1");
+                 "' --answer ok " + args + " --script '" + TempPath("live.txt") + "' >/dev/null 2>&1");
     return Wait([&](const nlohmann::json& d) { return d["frame"].get<int>() >= 20; }, 60.0);
   }
 
@@ -314,10 +315,28 @@ class RealWindow {
   int Tool(const std::string& args) const {
     return std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str());
   }
-  // A click at window pixel (x, y): move, let a frame see the pointer, press, hold, release.
-  void Click(double x, double y) const {
+  // The window's client area on the screen, from the X server: x, y, width, height.
+  std::vector<int> Geometry() const {
+    const std::string out = TempPath("geometry.txt");
+    std::system(("W=$(DISPLAY=" + display + " xdotool search --name '^Glimmerloom ver1.01$' | head -1); DISPLAY=" +
+                 display + " xwininfo -id $W >'" + out + "' 2>/dev/null").c_str());
+    const std::string text = ReadFile(out);
+    ::unlink(out.c_str());
+    std::vector<int> g;
+    for (const char* key : {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"}) {
+      const auto at = text.find(key);
+      g.push_back(at == std::string::npos ? -1 : std::atoi(text.c_str() + at + std::strlen(key)));
+    }
+    return g;
+  }
+  // A pointer move to window pixel (x, y).
+  void MoveTo(double x, double y) const {
     Tool("search --sync --name '^Glimmerloom ver1.01$' mousemove --window %1 " + std::to_string(std::lround(x)) + " " +
          std::to_string(std::lround(y)));
+  }
+  // A click at window pixel (x, y): move, let a frame see the pointer, press, hold, release.
+  void Click(double x, double y) const {
+    MoveTo(x, y);
     Sleep(0.3);
     Tool("mousedown 1");
     Sleep(0.15);
@@ -419,11 +438,103 @@ TEST(PanelRun, RealWindowMenuAndPanelAnswerMouseAndKeyboard) {
   EXPECT_EQ(d["emitters"]["slots"][0]["center"], nlohmann::json::parse("[0, 0, 0]"));
 
   // Clicking the scene gives the keyboard back: "." selects the next emitter.
-  w.Click(300, 650);
+  w.Click(640, 300);
   bool back = false;
   for (int attempt = 0; attempt < 3 && !back; ++attempt) {
     w.Key("period");
     back = w.Wait([](const nlohmann::json& s) { return s["emitters"]["edit_index"].get<int>() >= 1; }, 3.0);
   }
   EXPECT_TRUE(back) << "the scene did not get the keyboard back";
+}
+
+// Menus by keyboard in a real window: Alt+R, then P gives point fill and R
+// never reaches the emitter; Alt+R then Escape closes the popup; then a
+// panel dragged by its title bar moves with the pointer.
+TEST(PanelRun, RealWindowMenusByKeyboardAndPanelsByTheirTitle) {
+  if (!Have("Xvfb") || !Have("openbox") || !Have("xdotool")) GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
+  RealWindow w;
+  ASSERT_TRUE(w.Start()) << "the editor did not start stepping";
+  w.Click(640, 500);  // the scene has the keyboard
+  auto altR = [&] {
+    w.Tool("keydown alt");
+    w.Sleep(0.15);
+    w.Key("r");
+    w.Tool("keyup alt");
+    w.Sleep(0.15);
+  };
+  auto popupOpen = [](const nlohmann::json& s) { return Find(s["layout"]["menu"], 40021) != nullptr; };
+  altR();
+  ASSERT_TRUE(w.Wait(popupOpen)) << "Alt+R opened no popup";
+  w.Key("p");
+  EXPECT_TRUE(w.Wait([](const nlohmann::json& s) { return s["render_states"]["D3DRS_FILLMODE"] == 1; }))
+      << "P chose no point fill";
+  EXPECT_FLOAT_EQ(w.State()["emitters"]["slots"][0]["color"][2].get<float>(), 0.8f) << "R reached the emitter";
+  altR();
+  ASSERT_TRUE(w.Wait(popupOpen)) << "Alt+R opened no popup the second time";
+  w.Key("Escape");
+  EXPECT_TRUE(w.Wait([&](const nlohmann::json& s) { return !popupOpen(s); })) << "Escape left the popup open";
+  for (const auto& m : w.State()["messages"]) EXPECT_NE(m["text"], "終了しますか？") << "Escape reached the window";
+
+  // Drag the emitter panel by its title bar, 200 left and 150 up.
+  const nlohmann::json before = w.State()["layout"]["panels"][0]["client"];
+  const double titleX = before[0].get<double>() + 60, titleY = before[1].get<double>() - 8;
+  w.MoveTo(titleX, titleY);
+  w.Sleep(0.3);
+  w.Tool("mousedown 1");
+  w.Sleep(0.3);
+  for (int i = 1; i <= 5; ++i) {
+    w.MoveTo(titleX - 40 * i, titleY - 30 * i);
+    w.Sleep(0.1);
+  }
+  w.Tool("mouseup 1");
+  EXPECT_TRUE(w.Wait([&](const nlohmann::json& s) {
+    const auto& c = s["layout"]["panels"][0]["client"];
+    return std::abs(c[0].get<double>() - (before[0].get<double>() - 200)) < 3 &&
+           std::abs(c[1].get<double>() - (before[1].get<double>() - 150)) < 3;
+  })) << "the panel did not follow its title bar: " << w.State()["layout"]["panels"][0]["client"];
+}
+
+// Maximised, the scene is scaled into the window with its aspect kept, and
+// the pointer keeps the scene's own pixels: a click on the pixel that shows
+// scene point (640, 360) reads as (640, 360).
+TEST(PanelRun, RealWindowMaximisedScalesTheSceneAndItsPointer) {
+  if (!Have("Xvfb") || !Have("openbox") || !Have("xdotool") || !Have("xwininfo"))
+    GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xwininfo";
+  RealWindow w;
+  ASSERT_TRUE(w.Start()) << "the editor did not start stepping";
+  const std::vector<int> g = w.Geometry();
+  ASSERT_GE(g[0], 0);
+  // openbox's maximise box, left of the close box at the title bar's right end.
+  const std::string box = std::to_string(g[0] + g[2] - 26) + " " + std::to_string(g[1] - 10);
+  bool scaled = false;
+  for (int attempt = 0; attempt < 3 && !scaled; ++attempt) {
+    w.Tool("mousemove " + box + " click 1");
+    scaled = w.Wait([](const nlohmann::json& s) { return s["layout"]["scene"][2].get<double>() > 1280; }, 5.0);
+  }
+  ASSERT_TRUE(scaled) << "the scene was not scaled: " << w.State()["layout"]["scene"];
+  const nlohmann::json scene = w.State()["layout"]["scene"];
+  EXPECT_NEAR(scene[2].get<double>() / scene[3].get<double>(), 1280.0 / 720.0, 0.01) << scene;
+  const double x = scene[0].get<double>() + 640.5 * scene[2].get<double>() / 1280;
+  const double y = scene[1].get<double>() + 360.5 * scene[3].get<double>() / 720;
+  w.Click(x, y);
+  w.MoveTo(x, y);
+  EXPECT_TRUE(w.Wait([](const nlohmann::json& s) {
+    const auto& m = s["input"]["mouse"];
+    return std::abs(m["x"].get<int>() - 640) <= 1 && std::abs(m["y"].get<int>() - 360) <= 1;
+  })) << w.State()["input"]["mouse"];
+}
+
+// On a 1366x768 screen the window fits: the scene is scaled down and the
+// window's bottom edge is on the screen.
+TEST(PanelRun, RealWindowFitsASmallScreen) {
+  if (!Have("Xvfb") || !Have("openbox") || !Have("xdotool") || !Have("xwininfo"))
+    GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xwininfo";
+  RealWindow w;
+  ASSERT_TRUE(w.Start("1366x768x24")) << "the editor did not start stepping";
+  const std::vector<int> g = w.Geometry();
+  EXPECT_GE(g[1], 0);
+  EXPECT_LE(g[1] + g[3], 768) << "the window's bottom is off the screen";
+  const nlohmann::json scene = w.State()["layout"]["scene"];
+  EXPECT_LT(scene[3].get<double>(), 720) << scene;
+  EXPECT_NEAR(scene[2].get<double>() / scene[3].get<double>(), 1280.0 / 720.0, 0.01) << scene;
 }

@@ -862,14 +862,15 @@ void GlBackend::DestroyTexture(GfxTexture& texture) {
   texture.backendHandle = 0;
 }
 
-void GlBackend::ShowBackBuffer(int windowWidth, int windowHeight, int top) {
+void GlBackend::ShowBackBuffer(int windowWidth, int windowHeight, int x, int y, int width, int height) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m->back.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, windowWidth, windowHeight);
   glDisable(GL_SCISSOR_TEST);
   // Row 0 of the back buffer is its top row; the window's y axis points up.
-  const int yTop = windowHeight - top;
-  glBlitFramebuffer(0, 0, m->back.width, m->back.height, 0, yTop, m->back.width, yTop - m->back.height,
-                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  const int yTop = windowHeight - y;
+  const bool sameSize = width == m->back.width && height == m->back.height;
+  glBlitFramebuffer(0, 0, m->back.width, m->back.height, x, yTop, x + width, yTop - height, GL_COLOR_BUFFER_BIT,
+                    sameSize ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -50,7 +50,9 @@ class GlBackend final : public GfxBackend {
   void DestroyTexture(GfxTexture& texture) override;
   // Copies the back buffer 1:1 into the window's framebuffer with its top
   // edge `top` pixels below the window's top edge.
-  void ShowBackBuffer(int windowWidth, int windowHeight, int top);
+  // Copies the back buffer into the window's rectangle (x, y from the
+  // top-left, window pixels), scaled when the sizes differ.
+  void ShowBackBuffer(int windowWidth, int windowHeight, int x, int y, int width, int height);
 
   void SetPrograms(GlPrograms choice);
   GlPrograms Programs() const;

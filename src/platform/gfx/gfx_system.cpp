@@ -32,7 +32,7 @@ HRESULT GfxSystem::CreateDevice(UINT adapter, D3DDEVTYPE, plat::HWND focusWindow
   auto* device = new GfxDevice();
   device->AttachBackend(std::move(backend));
   // The window shows the back buffer below its menu bar, then its own interface.
-  plat::SetSceneSource([gl](int w, int h, int top) { gl->ShowBackBuffer(w, h, top); });
+  plat::SetSceneSource([gl](int w, int h, const plat::SceneRect& r) { gl->ShowBackBuffer(w, h, r.x, r.y, r.width, r.height); });
   device->SetPresentHook([] { plat::PresentWindow(); });
   device->SetDestroyHook([] { plat::SetSceneSource(nullptr); });
   *ppDevice = device;

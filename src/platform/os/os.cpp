@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -22,6 +23,11 @@ namespace {
 
 constexpr int MENU_BAR_HEIGHT = static_cast<int>(UI_FONT_SIZE + 2 * UI_FRAME_PADDING_Y);
 constexpr std::uint32_t FIXED_STEP_MS = 16;
+constexpr int SCENE_WIDTH = 1280;
+constexpr int SCENE_HEIGHT = 720;
+// Room left for the window manager's frame when a window must fit the screen.
+constexpr int FRAME_ROOM_X = 16;
+constexpr int FRAME_ROOM_Y = 48;
 
 struct State {
   Options options;
@@ -34,7 +40,7 @@ struct State {
   std::unique_ptr<DropFiles> pendingDrop;          // files of a drop in progress
   std::vector<ShownMessage> messages;
   std::uint32_t virtualClock = 0;
-  std::function<void(int, int, int)> showScene;
+  std::function<void(int, int, const SceneRect&)> showScene;
   bool modal = false;
   bool scriptFocusLost = false;  // a script made the window lose the foreground
   bool cursorScripted = false;   // a script moves the cursor, not the pointer
@@ -52,13 +58,20 @@ void ShowFrame(Window& w, const std::function<void()>& extra) {
   if (!g.options.headless) {
     glClearColor(0.75f, 0.75f, 0.75f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (g.showScene) g.showScene(width, height, MENU_BAR_HEIGHT);
+    if (g.showScene) g.showScene(width, height, PlaceScene(width, height));
   }
   if (g.interfaceUp) g.ui.draw(w, extra);
   SDL_GL_SwapWindow(w.sdl);
 }
 
 void Post(MSG m) { g.queue.push_back(m); }
+
+// A window position as a scene pixel (the scene's own pixels, whatever its scale).
+void SceneFromWindow(int wx, int wy, int& x, int& y) {
+  const SceneRect r = CurrentScene();
+  x = static_cast<int>(std::floor((wx - r.x) * static_cast<double>(SCENE_WIDTH) / r.width));
+  y = static_cast<int>(std::floor((wy - r.y) * static_cast<double>(SCENE_HEIGHT) / r.height));
+}
 
 // Queues a drop; its record lives until its message has been handled.
 void PostDrop(std::unique_ptr<DropFiles> drop) {
@@ -90,9 +103,12 @@ void Pump() {
           Post({w, WM_KEYDOWN, VK_ESCAPE, 0});
         break;
       }
-      case SDL_MOUSEMOTION:
-        RawCursor(e.motion.x, e.motion.y - MENU_BAR_HEIGHT);
+      case SDL_MOUSEMOTION: {
+        int x = 0, y = 0;
+        SceneFromWindow(e.motion.x, e.motion.y, x, y);
+        RawCursor(x, y);
         break;
+      }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         // Left, right, middle, then the extra buttons.
@@ -156,6 +172,27 @@ std::string OneLine(const char* text) {
 }
 
 }  // namespace
+
+SceneRect PlaceScene(int windowWidth, int windowHeight) {
+  const int areaHeight = std::max(1, windowHeight - MENU_BAR_HEIGHT);
+  windowWidth = std::max(1, windowWidth);
+  if (windowWidth == SCENE_WIDTH && areaHeight == SCENE_HEIGHT) return {0, MENU_BAR_HEIGHT, SCENE_WIDTH, SCENE_HEIGHT};
+  const double scale = std::min(windowWidth / static_cast<double>(SCENE_WIDTH), areaHeight / static_cast<double>(SCENE_HEIGHT));
+  SceneRect r;
+  r.width = std::max(1, static_cast<int>(std::lround(SCENE_WIDTH * scale)));
+  r.height = std::max(1, static_cast<int>(std::lround(SCENE_HEIGHT * scale)));
+  r.x = (windowWidth - r.width) / 2;
+  r.y = MENU_BAR_HEIGHT + (areaHeight - r.height) / 2;
+  return r;
+}
+
+SceneRect CurrentScene() {
+  int width = SCENE_WIDTH, height = SCENE_HEIGHT + MENU_BAR_HEIGHT;
+  if (g.main && g.main->sdl && !g.options.headless) SDL_GetWindowSize(g.main->sdl, &width, &height);
+  return PlaceScene(width, height);
+}
+
+double SceneScale() { return CurrentScene().width / static_cast<double>(SCENE_WIDTH); }
 
 int DefaultMessageBoxAnswer(UINT type) {
   const UINT buttons = type & MB_TYPEMASK;
@@ -258,13 +295,27 @@ HWND CreateMainWindow(const WindowDesc& desc, int x, int y) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-  w->sdl = SDL_CreateWindow(desc.title, x, y, desc.clientWidth, desc.clientHeight + MENU_BAR_HEIGHT,
-                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  // A window that does not fit the screen (with room for its frame) is made
+  // smaller, the scene scaled in it, and placed on the screen.
+  int clientWidth = desc.clientWidth, clientHeight = desc.clientHeight;
+  SDL_Rect usable;
+  if (!g.options.headless && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const int roomWidth = usable.w - FRAME_ROOM_X, roomHeight = usable.h - FRAME_ROOM_Y - MENU_BAR_HEIGHT;
+    if (roomWidth > 0 && roomHeight > 0 && (clientWidth > roomWidth || clientHeight > roomHeight)) {
+      const double scale = std::min(roomWidth / static_cast<double>(clientWidth), roomHeight / static_cast<double>(clientHeight));
+      clientWidth = static_cast<int>(clientWidth * scale);
+      clientHeight = static_cast<int>(clientHeight * scale);
+      // Centred; the window manager puts its frame at this place.
+      x = usable.x + (usable.w - FRAME_ROOM_X - clientWidth) / 2;
+      y = usable.y + (roomHeight - clientHeight) / 2;
+    }
+  }
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+  w->sdl = SDL_CreateWindow(desc.title, x, y, clientWidth, clientHeight + MENU_BAR_HEIGHT, flags | SDL_WINDOW_OPENGL);
   if (!w->sdl) {
     // No OpenGL on this display: keep a plain window so start-up can report it in order.
     w->glError = SDL_GetError();
-    w->sdl = SDL_CreateWindow(desc.title, x, y, desc.clientWidth, desc.clientHeight + MENU_BAR_HEIGHT,
-                              SDL_WINDOW_HIDDEN);
+    w->sdl = SDL_CreateWindow(desc.title, x, y, clientWidth, clientHeight + MENU_BAR_HEIGHT, flags);
   }
   if (!w->sdl) {
     Warn(std::string("cannot create the window: ") + SDL_GetError());
@@ -277,6 +328,7 @@ HWND CreateMainWindow(const WindowDesc& desc, int x, int y) {
     SDL_SetWindowIcon(w->sdl, surface);
     SDL_FreeSurface(surface);
   }
+  SDL_SetWindowMinimumSize(w->sdl, 320, 180 + MENU_BAR_HEIGHT);
   if (SDL_Cursor* cross = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR)) SDL_SetCursor(cross);
   SDL_EventState(SDL_DROPFILE, desc.acceptFiles ? SDL_ENABLE : SDL_DISABLE);
   if (w->glError.empty()) w->gl = SDL_GL_CreateContext(w->sdl);
@@ -413,7 +465,7 @@ std::string GraphicsContextError(HWND hwnd) {
   return hwnd->glError;
 }
 
-void SetSceneSource(std::function<void(int, int, int)> showScene) { g.showScene = std::move(showScene); }
+void SetSceneSource(std::function<void(int, int, const SceneRect&)> showScene) { g.showScene = std::move(showScene); }
 
 void PresentWindow() {
   Window* w = g.main.get();
@@ -444,8 +496,11 @@ bool SystemCursorPos(int& x, int& y) {
 
 void ClientOrigin(int& x, int& y) {
   x = y = 0;
-  if (g.main && g.main->sdl && !g.options.headless) SDL_GetWindowPosition(g.main->sdl, &x, &y);
-  y += MENU_BAR_HEIGHT;
+  if (g.main && g.main->sdl && !g.options.headless && !QueryX11WindowOrigin(g.main->sdl, x, y))
+    SDL_GetWindowPosition(g.main->sdl, &x, &y);
+  const SceneRect r = CurrentScene();
+  x += r.x;
+  y += r.y;
 }
 
 BOOL GetCursorPos(POINT* point) {
@@ -458,17 +513,20 @@ BOOL GetCursorPos(POINT* point) {
   }
   // Headless or scripted: the scripted position in scene pixels.
   ClientOrigin(x, y);
-  point->x = RawCursorX() + x;
-  point->y = RawCursorY() + y;
+  const double scale = SceneScale();
+  point->x = x + static_cast<LONG>(std::lround(RawCursorX() * scale));
+  point->y = y + static_cast<LONG>(std::lround(RawCursorY() * scale));
   return TRUE;
 }
 
+// Client coordinates are scene pixels, whatever the scene's scale in the window.
 BOOL ScreenToClient(HWND, POINT* point) {
   if (!point) return FALSE;
   int x = 0, y = 0;
   ClientOrigin(x, y);
-  point->x -= x;
-  point->y -= y;
+  const double scale = SceneScale();
+  point->x = static_cast<LONG>(std::floor((point->x - x) / scale));
+  point->y = static_cast<LONG>(std::floor((point->y - y) / scale));
   return TRUE;
 }
 

@@ -126,9 +126,19 @@ std::int64_t QueryPerformanceFrequency();
 // The graphics context of the window, for device creation.
 bool HasGraphicsContext(HWND hwnd);
 std::string GraphicsContextError(HWND hwnd);
+// Where the window shows the 1280x720 scene, in window pixels from its
+// top-left corner: below the menu bar, 1:1 at the window's own size, else
+// scaled to fit the area below the menu bar with its aspect kept (bars at the
+// sides or top and bottom).
+struct SceneRect {
+  int x = 0, y = 0, width = 1280, height = 720;
+};
+SceneRect PlaceScene(int windowWidth, int windowHeight);
+// The scene as the main window shows it now.
+SceneRect CurrentScene();
 // The window layer draws the scene and its interface when the device presents.
-// `showScene` copies the back buffer to the window below the menu bar.
-void SetSceneSource(std::function<void(int windowWidth, int windowHeight, int top)> showScene);
+// `showScene` copies the back buffer into the window's scene rectangle.
+void SetSceneSource(std::function<void(int windowWidth, int windowHeight, const SceneRect& rect)> showScene);
 void PresentWindow();
 
 // What the window layer knows for the input devices (the rule that turns
@@ -145,6 +155,8 @@ bool PointerOverInterface();
 bool SystemCursorPos(int& x, int& y);
 // Screen position of the scene's top-left pixel.
 void ClientOrigin(int& x, int& y);
+// Window pixels per scene pixel (1 unless the window is resized or too small).
+double SceneScale();
 
 // The system cursor: screen pixels, and the window's client (scene) pixels.
 struct POINT {

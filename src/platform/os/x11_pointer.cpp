@@ -24,4 +24,14 @@ bool QueryX11Pointer(SDL_Window* window, int& x, int& y) {
   return true;
 }
 
+bool QueryX11WindowOrigin(SDL_Window* window, int& x, int& y) {
+  if (!window) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  ::Window child = 0;
+  return XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
+}
+
 }  // namespace plat

@@ -45,7 +45,8 @@ namespace {
 constexpr float DIALOG_FONT_SIZE = 13.0f;
 float g_unitX = 1.5f;
 float g_unitY = 1.625f;
-constexpr float COPY_OFFSET = 28.0f;  // each further copy of a panel, down and right
+constexpr float COPY_OFFSET = 28.0f;  // each further copy of a panel, up and inward
+constexpr float PANEL_MARGIN = 8.0f;  // from the window's edges
 
 const char* const DIALOG_FONTS[] = {
     "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
@@ -132,13 +133,31 @@ bool Covered(const DialogState& d, std::size_t index) {
   return false;
 }
 
-// Where a new panel first appears: each template has its place, and every
-// further copy moves down and away from the edge so the ones below stay in sight.
-ImVec2 FirstPosition(const DialogState& d, float width) {
+// Where a new panel first appears: along the bottom of the scene, clear of
+// the overlay's texture list and frame-time panel at the top right (the
+// emitter panel at the right, the others from the left), every further copy
+// a step up and inward so the ones below stay in sight.
+ImVec2 FirstPosition(const DialogState& d, const ImVec2& size) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float step = COPY_OFFSET * static_cast<float>((d.copy - 1) % 10);
-  if (d.def->id == res::IDD_EMITTER_STATUS) return ImVec2(1280.0f - width - 12.0f - step, 40.0f + step);
-  const float y = d.def->id == res::IDD_SKY_DOME ? 330.0f : 40.0f;
-  return ImVec2(12.0f + step, y + step);
+  const float y = display.y - size.y - PANEL_MARGIN - step;
+  if (d.def->id == res::IDD_EMITTER_STATUS) return ImVec2(display.x - size.x - PANEL_MARGIN - step, y);
+  float x = PANEL_MARGIN;
+  if (d.def->id == res::IDD_SKY_DOME) {
+    // Beside the particle status panel's place.
+    if (const res::DialogResource* particle = res::FindDialog(res::IDD_PARTICLE_STATUS))
+      x += Px(particle->cx, particle->cy).x + PANEL_MARGIN;
+  }
+  return ImVec2(x + step, y);
+}
+
+// A panel stays inside the main window, below its menu bar.
+ImVec2 KeptInside(ImVec2 pos, const ImVec2& size) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const float top = ImGui::GetFrameHeight();
+  pos.x = std::max(0.0f, std::min(pos.x, display.x - size.x));
+  pos.y = std::max(top, std::min(pos.y, display.y - size.y));
+  return pos;
 }
 
 void DrawControl(DialogState& d, ControlState& c, const ImVec2& origin) {
@@ -200,11 +219,12 @@ void DrawDialog(DialogState& d, bool& focused) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const float titleHeight = ImGui::GetFontSize() + style.FramePadding.y * 2.0f;
   const ImVec2 client = Px(d.def->cx, d.def->cy);
+  const ImVec2 size(client.x, client.y + titleHeight);
   if (!d.placed) {
-    ImGui::SetNextWindowPos(FirstPosition(d, client.x));
+    ImGui::SetNextWindowPos(KeptInside(FirstPosition(d, size), size));
     d.placed = true;
   }
-  ImGui::SetNextWindowSize(ImVec2(client.x, client.y + titleHeight));
+  ImGui::SetNextWindowSize(size);
   if (d.wantFocus) {
     ImGui::SetNextWindowFocus();
     d.wantFocus = false;
@@ -215,6 +235,9 @@ void DrawDialog(DialogState& d, bool& focused) {
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
                                  ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing;
   if (ImGui::Begin(title.c_str(), (d.def->style & res::WS_SYSMENU) ? &open : nullptr, flags)) {
+    // Dragged by its title bar, or left outside by a smaller window: back inside.
+    const ImVec2 pos = ImGui::GetWindowPos(), inside = KeptInside(pos, size);
+    if (inside.x != pos.x || inside.y != pos.y) ImGui::SetWindowPos(inside);
     if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) focused = true;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     d.clientX = origin.x;

@@ -33,6 +33,8 @@ struct State {
   Uint16 uiMods = 0;             // modifier keys with the last key the interface was given
   bool dropText = false;         // the key before was the menu's: its text goes nowhere
   int pointerX = -1, pointerY = -1;  // the pointer in the window, from its motion events
+  bool pressPending = false;         // a button went down since the last frame, here:
+  int pressX = 0, pressY = 0;
 } g;
 
 bool StartInterface(Window& w) {
@@ -104,7 +106,13 @@ void DrawInterface(Window& w, const std::function<void()>& extra) {
   ImGuiIO& io = ImGui::GetIO();
   // The pointer as the window's own motion events place it: the window
   // system's global position can miss a pointer that was warped.
-  if (g.pointerX >= 0 && SDL_GetMouseFocus() == w.sdl) io.MousePos = ImVec2(static_cast<float>(g.pointerX), static_cast<float>(g.pointerY));
+  // A press is seen where it happened, even when the pointer moved on before
+  // this frame (a drag begun on a slow frame still starts on the title bar).
+  if (g.pointerX >= 0 && SDL_GetMouseFocus() == w.sdl) {
+    io.MousePos = g.pressPending ? ImVec2(static_cast<float>(g.pressX), static_cast<float>(g.pressY))
+                                 : ImVec2(static_cast<float>(g.pointerX), static_cast<float>(g.pointerY));
+  }
+  g.pressPending = false;
   // A menu the keyboard drives is not taken over by a pointer resting on it.
   if (MenuBarHasKeyboard() && MenuBarKeyboardDriven()) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
   io.KeyCtrl = (g.uiMods & KMOD_CTRL) != 0;
@@ -144,7 +152,14 @@ bool TakeEvent(const SDL_Event& e) {
     g.pointerY = e.motion.y;
     PointerMoved();
   }
-  if (e.type == SDL_MOUSEBUTTONDOWN) PointerMoved();
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
+    PointerMoved();
+    if (!g.pressPending) {
+      g.pressPending = true;
+      g.pressX = g.pointerX = e.button.x;
+      g.pressY = g.pointerY = e.button.y;
+    }
+  }
   if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
     const bool taken = TakeKey(KeyCodeFromSdlScancode(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
     if (e.type == SDL_KEYDOWN && !e.key.repeat) g.dropText = taken;
