@@ -79,4 +79,17 @@ constexpr int IDD_SKY_DOME = 105;
 // The dialog of the given id, or null.
 const DialogResource* FindDialog(int id);
 
+// ---------------------------------------------------------------------------
+// English
+
+// The English of one of the editor's Japanese texts (menus, panels, the boxes
+// the modules show). "%s" stands for a part given at run time: a file name, a
+// reason. Menu texts keep "&" before their mnemonic letter.
+struct Gloss {
+  const char* japanese;
+  const char* english;
+};
+// Every gloss; `count` receives how many.
+const Gloss* EnglishGlosses(std::size_t& count);
+
 }  // namespace res

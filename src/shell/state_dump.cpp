@@ -14,6 +14,7 @@
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/automation/json_writer.h"
+#include "platform/os/language.h"
 #include "platform/os/system.h"
 #include "runtime/loop_stats.h"
 #include "runtime/renderer.h"
@@ -364,6 +365,8 @@ std::string BuildStateDump() {
   plat::JsonWriter json;
   json.BeginObject();
   const LoopCounts& loop = GetLoopCounts();
+  json.Key("lang");
+  json.Value(plat::LanguageCode());
   json.Key("frame");
   json.Value(static_cast<long long>(loop.steps));
   json.Key("fps");

@@ -5,6 +5,7 @@
 #include "editor/dome_panel.h"
 #include "editor/emitter_panel.h"
 #include "editor/particle_panel.h"
+#include "platform/os/language.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu_bar.h"
 #include "resources/resources.h"
@@ -25,7 +26,7 @@ void WriteMenu(plat::JsonWriter& json) {
       }
       json.BeginObject();
       json.Key("text");
-      json.Value(e.text);
+      json.Value(plat::DisplayText(e.text));
       json.Key("items");
       json.BeginArray();
       inPopup = true;
@@ -39,7 +40,7 @@ void WriteMenu(plat::JsonWriter& json) {
       json.Key("id");
       json.Value(e.id);
       json.Key("text");
-      json.Value(e.text);
+      json.Value(plat::DisplayText(e.text));
       json.Key("enabled");
       json.Value(plat::IsMenuItemEnabled(static_cast<UINT>(e.id)));
     }

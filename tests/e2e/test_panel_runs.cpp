@@ -213,6 +213,38 @@ TEST(PanelRun, MenuAnswersTheKeyboard) {
   EXPECT_EQ(d["camera"], m["camera"]) << "the arrows moved the camera";
 }
 
+// --lang en (or GLIMMERLOOM_LANG=en): the menu, the panels' buttons and every
+// message box in English, no Japanese character left; the default stays Japanese.
+TEST(PanelRun, EnglishInterfaceHasNoJapaneseText) {
+  auto japanese = [](const std::string& text) {
+    for (unsigned char c : text)
+      if (c == 0xE3 || (c >= 0xE4 && c <= 0xE9) || c == 0xEF) return true;
+    return false;
+  };
+  const std::string script = TempPath("english.txt"), dump = TempPath("english.json");
+  WriteFile(script, "@2 menu 40035\n@3 menu 40002\n@4 key down ESCAPE\n@5 key up ESCAPE\n@6 dump " + dump + "\n");
+  for (const std::string how : {"--lang en", "env"}) {
+    const std::string command = "--headless --fixed-step --frames 6 --answer no --script " + script;
+    const RunResult r = how == "env" ? RunEditor(command, "GLIMMERLOOM_LANG=en") : RunEditor(how + " " + command);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const nlohmann::json d = ReadDump(dump);
+    ASSERT_FALSE(d.is_discarded()) << r.err;
+    EXPECT_EQ(d["lang"], "en");
+    EXPECT_FALSE(japanese(d["menu"].dump(-1, ' ', false))) << d["menu"];
+    EXPECT_EQ(d["menu"][3]["text"], "&Rendering");
+    ASSERT_GE(d["messages"].size(), 3u) << d["messages"];
+    for (const auto& m : d["messages"]) EXPECT_FALSE(japanese(m["caption"].get<std::string>() + m["text"].get<std::string>())) << m;
+    EXPECT_EQ(d["messages"].back()["text"], "Quit?");
+    EXPECT_FALSE(japanese(r.err)) << r.err;
+    EXPECT_EQ(d["panels"][1]["dialog"], 104);
+  }
+  const RunResult bad = RunEditor("--headless --frames 1 --lang fr");
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.err.find("--lang"), std::string::npos) << bad.err;
+  ::unlink(script.c_str());
+  ::unlink(dump.c_str());
+}
+
 TEST(PanelRun, ScriptedPanelErrorsStopTheRun) {
   struct Case {
     const char* script;

@@ -66,7 +66,7 @@ std::string Lower(std::string_view s) {
 // ---------------------------------------------------------------------------
 // Command line
 
-enum class Switch { Headless, Frames, FixedStep, Seed, Script, Screenshot, DumpState, Answer, Help };
+enum class Switch { Headless, Frames, FixedStep, Seed, Script, Screenshot, DumpState, Answer, Lang, Help };
 
 struct SwitchInfo {
   std::string_view name;
@@ -83,6 +83,7 @@ constexpr SwitchInfo kSwitches[] = {
     {"--screenshot", Switch::Screenshot, true},
     {"--dump-state", Switch::DumpState, true},
     {"--answer", Switch::Answer, true},
+    {"--lang", Switch::Lang, true},
     {"--help", Switch::Help, false},
     {"-h", Switch::Help, false},
 };
@@ -129,6 +130,13 @@ std::string ApplyValue(const SwitchInfo& sw, std::string_view value, Options& o)
       else if (v == "no") o.answer = Answer::No;
       else if (v == "ok") o.answer = Answer::Ok;
       else return name + ": " + Quote(value) + " is not one of yes, no, ok";
+      return {};
+    }
+    case Switch::Lang: {
+      const std::string v = Lower(value);
+      if (v == "ja") o.language = Language::Japanese;
+      else if (v == "en") o.language = Language::English;
+      else return name + ": " + Quote(value) + " is not one of ja, en";
       return {};
     }
     case Switch::Headless:
@@ -470,6 +478,7 @@ std::string UsageText() {
          "  --screenshot FILE.png   save a screenshot to FILE.png after the last frame\n"
          "  --dump-state FILE.json  write the editor state to FILE.json after the last frame\n"
          "  --answer yes|no|ok      answer every message box this way\n"
+         "  --lang ja|en            the interface's language (default: GLIMMERLOOM_LANG, else ja)\n"
          "  -h, --help              show this help and exit\n"
          "\n"
          "Values may also be written --switch=value. A lone \"--\" ends the switches.\n";

@@ -9,6 +9,10 @@
 
 namespace plat {
 
+// The language of the interface's texts: Japanese, as they stand, or English.
+// Default: GLIMMERLOOM_LANG in the environment, else Japanese.
+enum class Language { Default, Japanese, English };
+
 // How modal message boxes are answered without a person present.
 enum class Answer { Default, Yes, No, Ok };
 
@@ -20,6 +24,7 @@ struct Options {
   std::uint32_t seed = 0;
   std::string scriptPath, screenshotPath, dumpPath;
   Answer answer = Answer::Default;
+  Language language = Language::Default;
   bool help = false;
   // The command-line text for the emitter file loader: the positional
   // arguments as given, joined with single blanks.

@@ -13,6 +13,7 @@
 #include "platform/input/input.h"
 #include "platform/input/input_device.h"
 #include "platform/input/keycodes.h"
+#include "platform/os/language.h"
 #include "platform/os/window.h"
 #include "platform/os/x11_pointer.h"
 #include "resources/icon.h"
@@ -226,6 +227,7 @@ void DragFinish(HDROP) {}
 
 bool StartWindowSystem(const Options& options) {
   g.options = options;
+  SetLanguage(options.language);
   // The input devices ask the window whether the editor has the input.
   FocusSource focus;
   focus.windowHasFocus = MainWindowHasFocus;
@@ -403,7 +405,12 @@ void WaitForEvent(std::uint32_t milliseconds) {
 
 int MenuBarHeight() { return MENU_BAR_HEIGHT; }
 
-int MessageBox(HWND, const char* text, const char* caption, UINT type) {
+int MessageBox(HWND, const char* rawText, const char* rawCaption, UINT type) {
+  // The texts as the interface's language shows them, everywhere they go.
+  const std::string shownText = DisplayText(rawText ? rawText : "");
+  const std::string shownCaption = DisplayText(rawCaption ? rawCaption : "");
+  const char* text = shownText.c_str();
+  const char* caption = shownCaption.c_str();
   int answer;
   Window* w = g.main.get();
   if (g.options.headless || g.options.answer != Answer::Default) {
@@ -417,7 +424,8 @@ int MessageBox(HWND, const char* text, const char* caption, UINT type) {
   } else {
     // No window to draw in yet (or any more): the window system's own box.
     const UINT buttons = type & MB_TYPEMASK;
-    SDL_MessageBoxButtonData yesNo[] = {{0, IDNO, "いいえ"}, {0, IDYES, "はい"}};
+    const std::string no = DisplayText("いいえ"), yes = DisplayText("はい");
+    SDL_MessageBoxButtonData yesNo[] = {{0, IDNO, no.c_str()}, {0, IDYES, yes.c_str()}};
     SDL_MessageBoxButtonData ok[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"}};
     const int def = DefaultMessageBoxAnswer(type);
     for (auto& b : yesNo)
@@ -435,7 +443,7 @@ int MessageBox(HWND, const char* text, const char* caption, UINT type) {
     }
     answer = pressed;
   }
-  g.messages.push_back({caption ? caption : "", text ? text : "", AnswerName(answer)});
+  g.messages.push_back({shownCaption, shownText, AnswerName(answer)});
   return answer;
 }
 

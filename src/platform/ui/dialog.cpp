@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/os/language.h"
 #include "platform/os/window.h"
 #include "platform/ui/widgets.h"
 #include "resources/resources.h"
@@ -229,7 +230,7 @@ void DrawDialog(DialogState& d, bool& focused) {
     ImGui::SetNextWindowFocus();
     d.wantFocus = false;
   }
-  const std::string title = std::string(d.def->caption) + "###panel" + std::to_string(d.serial);
+  const std::string title = DisplayText(d.def->caption) + "###panel" + std::to_string(d.serial);
   bool open = true;
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
@@ -282,7 +283,7 @@ HWND CreateDialogParamA(HINSTANCE, int templateId, HWND, DLGPROC proc, LPARAM in
     c->def = &def->controls[i];
     c->owner = d.get();
     c->window.control = c.get();
-    if (c->def->kind != res::ControlKind::Edit) SetText(*c, c->def->text);
+    if (c->def->kind != res::ControlKind::Edit) SetText(*c, DisplayText(c->def->text).c_str());
     d->controls.push_back(std::move(c));
   }
   d->visible = (def->style & res::WS_VISIBLE) != 0;

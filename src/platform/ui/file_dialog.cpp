@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "platform/os/language.h"
 #include "platform/os/system.h"
 #include "platform/ui/interface.h"
 
@@ -155,7 +156,7 @@ struct Dialog {
 
   // One frame of the dialog; true once it is answered.
   bool Frame() {
-    const std::string id = title + "###filedialog";
+    const std::string id = DisplayText(title) + "###filedialog";
     if (!opened) {
       ImGui::OpenPopup(id.c_str());
       opened = true;
@@ -170,13 +171,13 @@ struct Dialog {
     const ImGuiStyle& style = ImGui::GetStyle();
     float labelWidth = 0.0f;
     for (const char* label : {"場所:", "ファイル名(N):", "ファイルの種類(T):"})
-      labelWidth = std::max(labelWidth, ImGui::CalcTextSize(label).x);
+      labelWidth = std::max(labelWidth, ImGui::CalcTextSize(DisplayText(label).c_str()).x);
     labelWidth += style.WindowPadding.x + style.ItemSpacing.x;
     const float buttonWidth = 110.0f;
 
     // Where: the folder and a way up.
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted("場所:");
+    ImGui::TextUnformatted(DisplayText("場所:").c_str());
     ImGui::SameLine(labelWidth);
     const float pathWidth = ImGui::GetContentRegionAvail().x - buttonWidth - style.ItemSpacing.x;
     ImGui::AlignTextToFramePadding();
@@ -184,7 +185,7 @@ struct Dialog {
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", folder.c_str());
     ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - buttonWidth);
     const fs::path parent = fs::path(folder).parent_path();
-    if (ImGui::Button("上へ", ImVec2(buttonWidth, 0)) && FolderText(parent) != folder) {
+    if (ImGui::Button(DisplayText("上へ").c_str(), ImVec2(buttonWidth, 0)) && FolderText(parent) != folder) {
       message.clear();
       Enter(FolderText(parent));
     }
@@ -197,9 +198,9 @@ struct Dialog {
     std::string openFolder, openFile;
     if (ImGui::BeginTable("##entries", 3, tableFlags, listSize)) {
       ImGui::TableSetupScrollFreeze(0, 1);
-      ImGui::TableSetupColumn("名前", ImGuiTableColumnFlags_WidthStretch);
-      ImGui::TableSetupColumn("サイズ", ImGuiTableColumnFlags_WidthFixed, 90.0f);
-      ImGui::TableSetupColumn("更新日時", ImGuiTableColumnFlags_WidthFixed, 150.0f);
+      ImGui::TableSetupColumn(DisplayText("名前").c_str(), ImGuiTableColumnFlags_WidthStretch);
+      ImGui::TableSetupColumn(DisplayText("サイズ").c_str(), ImGuiTableColumnFlags_WidthFixed, 90.0f);
+      ImGui::TableSetupColumn(DisplayText("更新日時").c_str(), ImGuiTableColumnFlags_WidthFixed, 150.0f);
       ImGui::TableHeadersRow();
       ImGuiListClipper clipper;
       clipper.Begin(static_cast<int>(entries.size()));
@@ -229,7 +230,7 @@ struct Dialog {
     // The name box and the file types.
     const float fieldWidth = ImGui::GetWindowContentRegionMax().x - labelWidth - buttonWidth - style.ItemSpacing.x;
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted("ファイル名(N):");
+    ImGui::TextUnformatted(DisplayText("ファイル名(N):").c_str());
     ImGui::SameLine(labelWidth);
     ImGui::SetNextItemWidth(fieldWidth);
     if (focusName) {
@@ -238,10 +239,10 @@ struct Dialog {
     }
     bool ok = ImGui::InputText("##name", &name, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
     ImGui::SameLine();
-    ok = ImGui::Button("開く(O)", ImVec2(buttonWidth, 0)) || ok;
+    ok = ImGui::Button(DisplayText("開く(O)").c_str(), ImVec2(buttonWidth, 0)) || ok;
 
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted("ファイルの種類(T):");
+    ImGui::TextUnformatted(DisplayText("ファイルの種類(T):").c_str());
     ImGui::SameLine(labelWidth);
     ImGui::SetNextItemWidth(fieldWidth);
     const char* current = filters.empty() ? "" : filters[static_cast<std::size_t>(filter)].description.c_str();
@@ -256,10 +257,10 @@ struct Dialog {
       ImGui::EndCombo();
     }
     ImGui::SameLine();
-    bool cancel = ImGui::Button("キャンセル", ImVec2(buttonWidth, 0));
+    bool cancel = ImGui::Button(DisplayText("キャンセル").c_str(), ImVec2(buttonWidth, 0));
     cancel = cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
 
-    if (!message.empty()) ImGui::TextColored(ImVec4(0.8f, 0.1f, 0.1f, 1.0f), "%s", message.c_str());
+    if (!message.empty()) ImGui::TextColored(ImVec4(0.8f, 0.1f, 0.1f, 1.0f), "%s", DisplayText(message).c_str());
 
     if (cancel) {
       done = true;

@@ -13,6 +13,7 @@
 
 #include "platform/input/input_device.h"
 #include "platform/input/keycodes.h"
+#include "platform/os/language.h"
 #include "platform/os/window.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu_bar.h"
@@ -225,11 +226,11 @@ int RunModalBox(Window& w, const char* text, const char* caption, UINT type) {
           ImGui::SameLine();
         };
         if (buttons == MB_YESNO) {
-          button("はい(Y)", IDYES);
-          button("いいえ(N)", IDNO);
+          button(DisplayText("はい(Y)").c_str(), IDYES);
+          button(DisplayText("いいえ(N)").c_str(), IDNO);
         } else {
           button("OK", IDOK);
-          if (buttons == MB_OKCANCEL) button("キャンセル", IDCANCEL);
+          if (buttons == MB_OKCANCEL) button(DisplayText("キャンセル").c_str(), IDCANCEL);
         }
         ImGui::NewLine();
         if (answer) ImGui::CloseCurrentPopup();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/input/keycodes.h"
+#include "platform/os/language.h"
 #include "platform/ui/menu_text.h"
 #include "resources/resources.h"
 
@@ -19,12 +20,12 @@ namespace {
 
 struct Item {
   int id = 0;  // 0: a separator
-  const char* resourceText = "";
+  std::string text;  // as shown, "&" included
   char letter = 0;  // the mnemonic, upper case; 0 for none
 };
 
 struct Popup {
-  const char* resourceText = "";
+  std::string text;
   char letter = 0;
   std::vector<Item> items;
 };
@@ -45,8 +46,8 @@ struct State {
 std::set<int> g_disabled;     // ids of unavailable items
 std::vector<MenuRect> g_layout;  // the popups and open items as last drawn
 
-char Mnemonic(const char* text) {
-  const MenuLabel label = ParseMenuLabel(text);
+char Mnemonic(const std::string& text) {
+  const MenuLabel label = ParseMenuLabel(text.c_str());
   if (label.mnemonic < 0) return 0;
   return static_cast<char>(std::toupper(static_cast<unsigned char>(label.text[label.mnemonic])));
 }
@@ -57,11 +58,12 @@ const std::vector<Popup>& Popups() {
     const res::MenuResource* menu = res::FindMenu(res::IDR_MENU_MAIN);
     for (std::size_t i = 0; menu && i < menu->count; ++i) {
       const res::MenuEntry& e = menu->entries[i];
+      const std::string text = DisplayText(e.text);
       if (e.kind == res::MenuEntryKind::Popup) {
-        out.push_back({e.text, Mnemonic(e.text), {}});
+        out.push_back({text, Mnemonic(text), {}});
       } else if (!out.empty()) {
-        out.back().items.push_back({e.kind == res::MenuEntryKind::Item ? e.id : 0, e.text,
-                                    e.kind == res::MenuEntryKind::Item ? Mnemonic(e.text) : '\0'});
+        out.back().items.push_back({e.kind == res::MenuEntryKind::Item ? e.id : 0, text,
+                                    e.kind == res::MenuEntryKind::Item ? Mnemonic(text) : '\0'});
       }
     }
     return out;
@@ -187,7 +189,7 @@ void DrawItems(int popupIndex) {
       ImGui::Separator();
       continue;
     }
-    const MenuLabel label = ParseMenuLabel(e.resourceText);
+    const MenuLabel label = ParseMenuLabel(e.text.c_str());
     const bool enabled = IsMenuItemEnabled(static_cast<UINT>(e.id));
     const bool highlighted = g.open == popupIndex && g.item == static_cast<int>(i);
     const ImVec2 textPos = ImGui::GetCursorScreenPos();
@@ -277,7 +279,7 @@ void DrawMenuBar() {
   int openNow = -1;
   for (std::size_t i = 0; i < popups.size(); ++i) {
     const int index = static_cast<int>(i);
-    const MenuLabel label = ParseMenuLabel(popups[i].resourceText);
+    const MenuLabel label = ParseMenuLabel(popups[i].text.c_str());
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 cursor = ImGui::GetCursorScreenPos();
     const ImVec2 textPos(cursor.x + static_cast<float>(static_cast<int>(style.ItemSpacing.x * 0.5f)),

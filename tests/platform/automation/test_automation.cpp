@@ -102,6 +102,7 @@ TEST(AutomationCommandLine, ErrorsNameTheSwitchAndTheProblem) {
       {{"--seed", "-1"}, {"--seed", "out of range"}},
       {{"--answer", "maybe"}, {"--answer", "\"maybe\"", "yes, no, ok"}},
       {{"--headless=1"}, {"--headless does not take a value"}},
+      {{"--lang", "fr"}, {"--lang", "\"fr\"", "ja, en"}},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv{"glimmerloom"};

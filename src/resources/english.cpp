@@ -1,0 +1,91 @@
+// The English interface's texts, after the glosses of the Japanese ones.
+#include "resources/resources.h"
+
+namespace res {
+namespace {
+
+constexpr Gloss GLOSSES[] = {
+    // Menu 101
+    {"ファイル(&F)", "&File"},
+    {"新規", "New"},
+    {"開く", "Open"},
+    {"とりあえず保存(&Q)", "&Quick save"},
+    {"上書き保存(&S)", "&Save"},
+    {"名前を付けて保存", "Save as"},
+    {"hファイル出力", "h-file output"},
+    {"終了(&X)", "E&xit"},
+    {"編集(&E)", "&Edit"},
+    {"元に戻す", "Undo"},
+    {"やり直し", "Redo"},
+    {"切り取り", "Cut"},
+    {"コピー", "Copy"},
+    {"貼り付け", "Paste"},
+    {"全て選択", "Select all"},
+    {"ツール(&T)", "&Tools"},
+    {"ツールの設定(T)", "Tool settings (T)"},
+    {"EMITTER_EDITパネル(&E)", "&EMITTER_EDIT panel"},
+    {"PARTICLE_STATUSパネル(&P)", "&PARTICLE_STATUS panel"},
+    {"MESH_FIELDパネル(&F)", "MESH_&FIELD panel"},
+    {"MESH_WALLパネル(&W)", "MESH_&WALL panel"},
+    {"MESH_DOMEパネル(&D)", "MESH_&DOME panel"},
+    {"screen_clear_colorの設定", "screen_clear_color setting"},
+    {"閉じる(&X)", "&Close"},
+    {"レンダリング(&R)", "&Rendering"},
+    {"ソリッド(&S)", "&Solid"},
+    {"ワイヤーフレーム(&W)", "&Wireframe"},
+    {"ポイント(&P)", "&Point"},
+    {"加算合成(&A)", "&Additive blending"},
+    {"減算合成(&S)", "&Subtractive blending"},
+    {"カメラRESET( &V )", "Camera RESET( &V )"},
+    {"オブジェクト(&X)", "&Object"},
+    {"EMITTERの追加(&A)", "&Add EMITTER"},
+    {"ヘルプ(H)", "Help (H)"},
+    {"バージョン情報(A)", "Version information (A)"},
+    // Dialogs 102, 104, 105
+    {"キャンセル", "Cancel"},
+    // The shell and the device
+    {"終了しますか？", "Quit?"},
+    {"注意", "Caution"},
+    {"処理速度を下げます", "The processing speed will be lowered."},
+    {"描画デバイスを作成できませんでした。\nOpenGL 3.3 core が必要です。\n(%s)",
+     "The drawing device could not be created.\nOpenGL 3.3 core is needed.\n(%s)"},
+    {"描画デバイスを作成できませんでした。\nOpenGL 3.3 core が必要です。",
+     "The drawing device could not be created.\nOpenGL 3.3 core is needed."},
+    // Keyboard and mouse
+    {"警告！", "Warning!"},
+    {"DirectInputオブジェクトが作れねぇ！", "The input object cannot be made!"},
+    {"キーボードデバイスを作成できませんでした。", "The keyboard device could not be created."},
+    {"キーボードのデータフォーマットを設定できませんでした。", "The keyboard's data format could not be set."},
+    {"キーボードの協調モードを設定できませんでした。", "The keyboard's cooperative level could not be set."},
+    {"マウスがねぇ！", "There is no mouse!"},
+    {"マウスのデータフォーマットを設定できませんでした。", "The mouse's data format could not be set."},
+    {"マウスの協調モードを設定できませんでした。", "The mouse's cooperative level could not be set."},
+    // Emitter files
+    {"ファイルが選択されていません", "No file has been selected."},
+    {"ファイルが選択されました。\nファイル名は\n%s\nです。", "A file has been selected.\nThe file name is\n%s"},
+    {"%sを保存できませんでした\n(%s)", "%s could not be saved\n(%s)"},
+    {"%sで保存しました", "Saved as %s"},
+    // Textures, buffers, the debug manager
+    {"テクスチャファイルの読み込みに失敗しました!", "The texture file could not be loaded!"},
+    {"DEBUGテクスチャファイルの読み込みに失敗しました!", "DEBUG: the texture file could not be loaded!"},
+    {"FIELDテクスチャファイルの読み込みに失敗しました!", "FIELD: the texture file could not be loaded!"},
+    {"Domeテクスチャファイルの読み込みに失敗しました!", "Dome: the texture file could not be loaded!"},
+    {"Shadowテクスチャファイルの読み込みに失敗しました!", "Shadow: the texture file could not be loaded!"},
+    {"Wallテクスチャファイルの読み込みに失敗しました!", "Wall: the texture file could not be loaded!"},
+    {"Cylinderテクスチャファイルの読み込みに失敗しました!", "Cylinder: the texture file could not be loaded!"},
+    {"FINSIHERGAZEテクスチャファイルの読み込みに失敗しました!", "FINSIHERGAZE: the texture file could not be loaded!"},
+    {"テクスチャの登録数が上限(256)に達しているため、これ以上追加できません。",
+     "The texture table is full (256 textures): no more can be added."},
+    {"バッファへの書き込みに失敗しました!!", "Writing to the buffer failed!!"},
+    {"Indexへの書き込みに失敗しました!!", "Writing to the index buffer failed!!"},
+    {"参照番号が正しくありません", "The reference number is not valid"},
+};
+
+}  // namespace
+
+const Gloss* EnglishGlosses(std::size_t& count) {
+  count = sizeof GLOSSES / sizeof GLOSSES[0];
+  return GLOSSES;
+}
+
+}  // namespace res
