@@ -524,6 +524,22 @@ TEST(PanelRun, RealWindowMenusByKeyboardAndPanelsByTheirTitle) {
     return std::abs(c[0].get<double>() - (before[0].get<double>() - 200)) < 3 &&
            std::abs(c[1].get<double>() - (before[1].get<double>() - 150)) < 3;
   })) << "the panel did not follow its title bar: " << w.State()["layout"]["panels"][0]["client"];
+
+  // Escape in a field keeps what was typed, as a desktop edit control does.
+  const nlohmann::json panel = w.State()["layout"]["panels"][0];
+  const double ux = panel["unit"][0], uy = panel["unit"][1];
+  w.Click(panel["client"][0].get<double>() + (83 + 20) * ux, panel["client"][1].get<double>() + (116 + 6) * uy);
+  w.Tool("key ctrl+a");
+  w.Sleep(0.3);
+  for (const char* k : {"4", "2"}) w.Key(k);
+  EXPECT_TRUE(w.Wait([](const nlohmann::json& s) { return s["panels"][0]["texts"]["1020"] == "42"; }))
+      << w.State()["panels"][0]["texts"]["1020"];
+  w.Key("Escape");
+  w.Sleep(0.5);
+  const nlohmann::json after = w.State();
+  EXPECT_EQ(after["panels"][0]["texts"]["1020"], "42");
+  EXPECT_EQ(after["emitters"]["slots"][0]["life"], 42);
+  for (const auto& m : after["messages"]) EXPECT_NE(m["text"], "終了しますか？") << "Escape reached the window";
 }
 
 // Maximised, the scene is scaled into the window with its aspect kept, and
