@@ -75,16 +75,11 @@ void ApplyDomePanel(plat::HWND hDlg) {
   // The rebuild keeps the dome as it was for values it cannot build.
   RebuildSkyDome(coord.x, coord.y, coord.z, fRadius, static_cast<unsigned int>(nNumber));
   // The other copies follow at once.
-  const bool bPending = IsDomePanelRefreshPending();
-  SetDomePanelRefresh(true);
-  for (plat::HWND hCopy : OpenPanelCopies(g_copies))
-    if (hCopy != hDlg) FillDomeCopy(hCopy);
-  SetDomePanelRefresh(bPending);
+  FillOtherPanelCopies(g_copies, hDlg, FillDomeCopy, IsDomePanelRefreshPending, SetDomePanelRefresh);
 }
 
 void ApplyDomePanel() {
-  const auto& open = OpenPanelCopies(g_copies);
-  if (!open.empty()) ApplyDomePanel(open.back());
+  if (plat::HWND hDlg = NewestPanelCopy(g_copies)) ApplyDomePanel(hDlg);
 }
 
 bool IsDomePanelCopy(plat::HWND hDlg) { return IsPanelCopy(g_copies, hDlg); }

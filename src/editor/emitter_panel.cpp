@@ -145,16 +145,13 @@ void ApplyEmitterPanel(plat::HWND hDlg) {
   // next change cannot copy this emitter over it.
   g_nEditIndex = GetEditEmitterIndex();
   const bool bNewIndex = g_nEditIndex != nEdited;
-  const bool bPending = IsEmitterPanelRefreshPending();
-  SetEmitterPanelRefresh(true);
-  for (plat::HWND hCopy : OpenPanelCopies(g_copies))
-    if (hCopy != hDlg || bNewIndex) FillEmitterCopy(hCopy, hCopy == hDlg);
-  SetEmitterPanelRefresh(bPending);
+  FillOtherPanelCopies(
+      g_copies, bNewIndex ? nullptr : hDlg, [hDlg](plat::HWND hCopy) { FillEmitterCopy(hCopy, hCopy == hDlg); },
+      IsEmitterPanelRefreshPending, SetEmitterPanelRefresh);
 }
 
 void ApplyEmitterPanel() {
-  const auto& open = OpenPanelCopies(g_copies);
-  if (!open.empty()) ApplyEmitterPanel(open.back());
+  if (plat::HWND hDlg = NewestPanelCopy(g_copies)) ApplyEmitterPanel(hDlg);
 }
 
 bool IsEmitterPanelCopy(plat::HWND hDlg) { return IsPanelCopy(g_copies, hDlg); }

@@ -19,3 +19,17 @@ bool IsPanelCopy(PANEL_COPIES& copies, plat::HWND hDlg) {
   const auto& open = OpenPanelCopies(copies);
   return std::find(open.begin(), open.end(), hDlg) != open.end();
 }
+
+plat::HWND NewestPanelCopy(PANEL_COPIES& copies) {
+  const auto& open = OpenPanelCopies(copies);
+  return open.empty() ? nullptr : open.back();
+}
+
+void FillOtherPanelCopies(PANEL_COPIES& copies, plat::HWND hFrom, const std::function<void(plat::HWND)>& fill,
+                          bool (*isRefreshPending)(), void (*setRefresh)(bool)) {
+  const bool bPending = isRefreshPending();
+  setRefresh(true);
+  for (plat::HWND hCopy : OpenPanelCopies(copies))
+    if (hCopy != hFrom) fill(hCopy);
+  setRefresh(bPending);
+}

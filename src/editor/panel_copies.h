@@ -3,6 +3,7 @@
 // others working.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/ui/dialog.h"
@@ -16,3 +17,9 @@ void RemovePanelCopy(PANEL_COPIES& copies, plat::HWND hDlg);
 // The copies still open, oldest first; copies ended by other means are dropped.
 const std::vector<plat::HWND>& OpenPanelCopies(PANEL_COPIES& copies);
 bool IsPanelCopy(PANEL_COPIES& copies, plat::HWND hDlg);
+// The newest open copy, or null.
+plat::HWND NewestPanelCopy(PANEL_COPIES& copies);
+// Fills every open copy but `hFrom` (null: every one) with `fill`, the panel's
+// refresh request set meanwhile so the writes' own notifications apply nothing.
+void FillOtherPanelCopies(PANEL_COPIES& copies, plat::HWND hFrom, const std::function<void(plat::HWND)>& fill,
+                          bool (*isRefreshPending)(), void (*setRefresh)(bool));

@@ -88,16 +88,11 @@ void ApplyParticlePanel(plat::HWND hDlg) {
   ReadVector(hDlg, AMBIENT_IDS, g_vecAmbient);
   ReadVector(hDlg, ROTATION_IDS, g_vecRotation);
   // The other copies follow at once.
-  const bool bPending = IsParticlePanelRefreshPending();
-  SetParticlePanelRefresh(true);
-  for (plat::HWND hCopy : OpenPanelCopies(g_copies))
-    if (hCopy != hDlg) FillParticleCopy(hCopy);
-  SetParticlePanelRefresh(bPending);
+  FillOtherPanelCopies(g_copies, hDlg, FillParticleCopy, IsParticlePanelRefreshPending, SetParticlePanelRefresh);
 }
 
 void ApplyParticlePanel() {
-  const auto& open = OpenPanelCopies(g_copies);
-  if (!open.empty()) ApplyParticlePanel(open.back());
+  if (plat::HWND hDlg = NewestPanelCopy(g_copies)) ApplyParticlePanel(hDlg);
 }
 
 bool IsParticlePanelCopy(plat::HWND hDlg) { return IsPanelCopy(g_copies, hDlg); }

@@ -7,12 +7,20 @@
 #include <X11/Xlib.h>
 
 namespace plat {
+namespace {
+
+// The X display and window behind an SDL window; false when it is not on X.
+bool OnX11(SDL_Window* window, SDL_SysWMinfo& info) {
+  if (!window) return false;
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
+}  // namespace
 
 bool QueryX11Pointer(SDL_Window* window, int& x, int& y) {
-  if (!window) return false;
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  if (!OnX11(window, info)) return false;
   Display* display = info.info.x11.display;
   ::Window root = 0, child = 0;
   int rootX = 0, rootY = 0, winX = 0, winY = 0;
@@ -25,10 +33,8 @@ bool QueryX11Pointer(SDL_Window* window, int& x, int& y) {
 }
 
 bool QueryX11WindowOrigin(SDL_Window* window, int& x, int& y) {
-  if (!window) return false;
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  if (!OnX11(window, info)) return false;
   Display* display = info.info.x11.display;
   ::Window child = 0;
   return XTranslateCoordinates(display, info.info.x11.window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
