@@ -505,7 +505,8 @@ TEST(PanelRun, RealWindowMenusByKeyboardAndPanelsByTheirTitle) {
   ASSERT_TRUE(w.Wait(popupOpen)) << "Alt+R opened no popup the second time";
   w.Key("Escape");
   EXPECT_TRUE(w.Wait([&](const nlohmann::json& s) { return !popupOpen(s); })) << "Escape left the popup open";
-  for (const auto& m : w.State()["messages"]) EXPECT_NE(m["text"], "終了しますか？") << "Escape reached the window";
+  const nlohmann::json closed = w.State();
+  for (const auto& m : closed["messages"]) EXPECT_NE(m["text"], "終了しますか？") << "Escape reached the window";
 
   // Drag the emitter panel by its title bar, 200 left and 150 up.
   const nlohmann::json before = w.State()["layout"]["panels"][0]["client"];
