@@ -1,0 +1,316 @@
+// The effect document's text: writing and checked reading.
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "editor/effect_file.h"
+#include "scene/grid_strip.h"
+#include "scene/sky_dome.h"
+
+namespace {
+
+using nlohmann::json;
+
+// --- writing ----------------------------------------------------------------
+
+struct Writer {
+  std::string error;
+
+  json Number(float v, const std::string& field) {
+    if (!std::isfinite(v) && error.empty()) error = field + ": " + std::to_string(v) + " is not a finite number";
+    return std::isfinite(v) ? json(static_cast<double>(v)) : json(nullptr);
+  }
+  json Vector(const D3DXVECTOR3& v, const std::string& field) {
+    return json::array({Number(v.x, field + "[0]"), Number(v.y, field + "[1]"), Number(v.z, field + "[2]")});
+  }
+  json Colour(const D3DXCOLOR& c, const std::string& field) {
+    return json::array({Number(c.r, field + "[0]"), Number(c.g, field + "[1]"), Number(c.b, field + "[2]"),
+                        Number(c.a, field + "[3]")});
+  }
+  json Grid(const EFFECT_GRID& g, const std::string& field) {
+    return json{{"corner", Vector(g.corner, field + ".corner")},
+                {"rows", g.rows},
+                {"columns", g.columns},
+                {"block_size", Number(g.blockSize, field + ".block_size")}};
+  }
+  json Emitter(const EMITTER& e, const std::string& field) {
+    return json{{"inUse", e.inUse},
+                {"center", Vector(e.center, field + ".center")},
+                {"speed", Vector(e.speed, field + ".speed")},
+                {"velocity", Vector(e.velocity, field + ".velocity")},
+                {"color", Colour(e.color, field + ".color")},
+                {"radius", Number(e.radius, field + ".radius")},
+                {"theta", e.theta},
+                {"theta_offset", e.theta_offset},
+                {"phy", e.phy},
+                {"phy_offset", e.phy_offset},
+                {"life", e.life},
+                {"textureIndex", e.textureIndex},
+                {"reserved", json::array({e.reserved[0], e.reserved[1], e.reserved[2]})}};
+  }
+};
+
+// --- reading ----------------------------------------------------------------
+
+// Reads one document; the first problem found stops it with the field's name.
+class Reader {
+ public:
+  std::string error;
+
+  bool Failed() const { return !error.empty(); }
+
+  const json* Member(const json& object, const std::string& field, const char* key) {
+    if (Failed()) return nullptr;
+    const auto it = object.find(key);
+    if (it == object.end()) {
+      Fail(Join(field, key), "is missing");
+      return nullptr;
+    }
+    return &*it;
+  }
+  const json* Object(const json& object, const std::string& field, const char* key) {
+    const json* v = Member(object, field, key);
+    if (v && !v->is_object()) return Fail(Join(field, key), "must be an object"), nullptr;
+    return v;
+  }
+  const json* Array(const json& object, const std::string& field, const char* key, std::size_t minSize,
+                    std::size_t maxSize) {
+    const json* v = Member(object, field, key);
+    if (!v) return nullptr;
+    const std::string name = Join(field, key);
+    if (!v->is_array()) return Fail(name, "must be an array"), nullptr;
+    if (v->size() < minSize || v->size() > maxSize) {
+      if (minSize == maxSize) return Fail(name, "must hold " + std::to_string(minSize) + " values"), nullptr;
+      return Fail(name, "must hold " + std::to_string(minSize) + " to " + std::to_string(maxSize) + " values"), nullptr;
+    }
+    return v;
+  }
+  float Float(const json& v, const std::string& name, double low = -FLT_MAX, double high = FLT_MAX) {
+    if (Failed()) return 0.0f;
+    if (!v.is_number()) return Fail(name, "must be a number"), 0.0f;
+    const double d = v.get<double>();
+    if (!std::isfinite(d)) return Fail(name, "must be a finite number"), 0.0f;
+    if (d < low || d > high) return Fail(name, "must lie in " + Range(low, high)), 0.0f;
+    return static_cast<float>(d);
+  }
+  float Float(const json& object, const std::string& field, const char* key, double low = -FLT_MAX,
+              double high = FLT_MAX) {
+    const json* v = Member(object, field, key);
+    return v ? Float(*v, Join(field, key), low, high) : 0.0f;
+  }
+  long long Integer(const json& v, const std::string& name, long long low, long long high) {
+    if (Failed()) return 0;
+    const std::string range = "must lie in " + std::to_string(low) + ".." + std::to_string(high);
+    if (!v.is_number_integer()) return Fail(name, "must be a whole number"), 0;
+    long long n = 0;
+    if (v.is_number_unsigned()) {
+      const auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(high)) return Fail(name, range), 0;
+      n = static_cast<long long>(u);
+    } else {
+      n = v.get<long long>();
+    }
+    if (n < low || n > high) return Fail(name, range), 0;
+    return n;
+  }
+  long long Integer(const json& object, const std::string& field, const char* key, long long low, long long high) {
+    const json* v = Member(object, field, key);
+    return v ? Integer(*v, Join(field, key), low, high) : 0;
+  }
+  bool Boolean(const json& object, const std::string& field, const char* key) {
+    const json* v = Member(object, field, key);
+    if (!v) return false;
+    if (!v->is_boolean()) return Fail(Join(field, key), "must be true or false"), false;
+    return v->get<bool>();
+  }
+  std::string Text(const json& object, const std::string& field, const char* key, bool mayBeEmpty) {
+    const json* v = Member(object, field, key);
+    if (!v) return {};
+    if (!v->is_string()) return Fail(Join(field, key), "must be a text"), std::string();
+    std::string s = v->get<std::string>();
+    if (s.empty() && !mayBeEmpty) return Fail(Join(field, key), "must not be empty"), std::string();
+    if (s.find('\0') != std::string::npos) return Fail(Join(field, key), "must not hold a zero character"), std::string();
+    return s;
+  }
+  D3DXVECTOR3 Vector(const json& object, const std::string& field, const char* key) {
+    const json* v = Array(object, field, key, 3, 3);
+    if (!v) return {};
+    const std::string name = Join(field, key);
+    return {Float((*v)[0], name + "[0]"), Float((*v)[1], name + "[1]"), Float((*v)[2], name + "[2]")};
+  }
+  D3DXCOLOR Colour(const json& object, const std::string& field, const char* key, double low, double high) {
+    const json* v = Array(object, field, key, 4, 4);
+    if (!v) return {};
+    const std::string name = Join(field, key);
+    return {Float((*v)[0], name + "[0]", low, high), Float((*v)[1], name + "[1]", low, high),
+            Float((*v)[2], name + "[2]", low, high), Float((*v)[3], name + "[3]", low, high)};
+  }
+  EFFECT_GRID Grid(const json& object, const std::string& field, const char* key) {
+    EFFECT_GRID g;
+    const json* v = Object(object, field, key);
+    if (!v) return g;
+    const std::string name = Join(field, key);
+    g.corner = Vector(*v, name, "corner");
+    g.rows = static_cast<unsigned int>(Integer(*v, name, "rows", 1, 65535));
+    g.columns = static_cast<unsigned int>(Integer(*v, name, "columns", 1, 65535));
+    g.blockSize = Float(*v, name, "block_size", 1e-6, 1e6);
+    if (!Failed() && (g.rows + 1ull) * (g.columns + 1ull) > scene::GRID_VERTEX_LIMIT)
+      Fail(name, "is too large: (rows + 1) x (columns + 1) must be at most 65536 vertices");
+    return g;
+  }
+
+  void Fail(const std::string& name, const std::string& why) {
+    if (error.empty()) error = name + " " + why;
+  }
+
+ private:
+  static std::string Join(const std::string& field, const char* key) { return field.empty() ? key : field + "." + key; }
+  static std::string Number(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+  }
+  static std::string Range(double low, double high) { return Number(low) + ".." + Number(high); }
+};
+
+void ReadEmitter(Reader& r, const json& v, const std::string& name, std::size_t textureCount, EMITTER& e) {
+  if (!v.is_object()) return r.Fail(name, "must be an object");
+  e.inUse = static_cast<std::uint8_t>(r.Integer(v, name, "inUse", 0, 255));
+  e.center = r.Vector(v, name, "center");
+  e.speed = r.Vector(v, name, "speed");
+  e.velocity = r.Vector(v, name, "velocity");
+  e.color = r.Colour(v, name, "color", -FLT_MAX, FLT_MAX);
+  e.radius = r.Float(v, name, "radius");
+  e.theta = static_cast<std::int32_t>(r.Integer(v, name, "theta", INT32_MIN, INT32_MAX));
+  e.theta_offset = static_cast<std::int32_t>(r.Integer(v, name, "theta_offset", INT32_MIN, INT32_MAX));
+  e.phy = static_cast<std::int32_t>(r.Integer(v, name, "phy", INT32_MIN, INT32_MAX));
+  e.phy_offset = static_cast<std::int32_t>(r.Integer(v, name, "phy_offset", INT32_MIN, INT32_MAX));
+  e.life = static_cast<std::int32_t>(r.Integer(v, name, "life", INT32_MIN, INT32_MAX));
+  // Every index names a texture of the file's table.
+  const long long maxTexture = textureCount == 0 ? 0 : static_cast<long long>(textureCount) - 1;
+  e.textureIndex = static_cast<std::int32_t>(r.Integer(v, name, "textureIndex", 0, maxTexture));
+  if (const json* reserved = r.Array(v, name, "reserved", 3, 3)) {
+    for (int i = 0; i < 3; ++i)
+      e.reserved[i] = static_cast<std::uint8_t>(r.Integer((*reserved)[i], name + ".reserved[" + std::to_string(i) + "]", 0, 255));
+  }
+}
+
+}  // namespace
+
+bool EncodeEffect(const EFFECT& effect, std::string& text, std::string& error) {
+  Writer w;
+  json slots = json::array();
+  for (int i = 0; i < EMITTER_MAX; ++i)
+    slots.push_back(w.Emitter(effect.aEmitter[i], "emitters.slots[" + std::to_string(i) + "]"));
+  json textures = json::array();
+  for (const EFFECT_TEXTURE& t : effect.textures) textures.push_back(json{{"file", t.file}, {"name", t.name}});
+  const json doc = {
+      {"format", EFFECT_FORMAT_NAME},
+      {"version", EFFECT_FORMAT_VERSION},
+      {"emitters", {{"count", effect.nEmitterNum}, {"edit_index", effect.nEditIndex}, {"slots", slots}}},
+      {"globals",
+       {{"gravity", w.Vector(effect.gravity, "globals.gravity")},
+        {"ambient", w.Vector(effect.ambient, "globals.ambient")},
+        {"rotation", w.Vector(effect.rotation, "globals.rotation")},
+        {"add", effect.bAdd},
+        {"sub", effect.bSub},
+        {"auto_rotation", effect.bAutoRotation},
+        {"lighting", effect.bLighting}}},
+      {"scene",
+       {{"dome",
+         {{"position", w.Vector(effect.domePosition, "scene.dome.position")},
+          {"radius", w.Number(effect.domeRadius, "scene.dome.radius")},
+          {"divisions", effect.domeDivisions}}},
+        {"field", w.Grid(effect.field, "scene.field")},
+        {"wall", w.Grid(effect.wall, "scene.wall")},
+        {"clear_color", w.Colour(effect.clearColor, "scene.clear_color")}}},
+      {"textures", textures},
+  };
+  if (!w.error.empty()) {
+    error = w.error;
+    return false;
+  }
+  // Invalid UTF-8 in a name becomes U+FFFD rather than failing the save.
+  text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return true;
+}
+
+bool DecodeEffect(std::string_view text, EFFECT& effect, std::string& error) {
+  const json doc = json::parse(text.begin(), text.end(), nullptr, false);
+  if (doc.is_discarded()) {
+    error = "not a JSON document";
+    return false;
+  }
+  if (!doc.is_object()) {
+    error = "not an effect file: the document is no JSON object";
+    return false;
+  }
+  Reader r;
+  EFFECT e;
+  const std::string format = r.Text(doc, "", "format", true);
+  if (!r.Failed() && format != EFFECT_FORMAT_NAME) r.Fail("format", "is \"" + format + "\", not " + EFFECT_FORMAT_NAME);
+  const json* version = r.Member(doc, "", "version");
+  if (version && !r.Failed()) {
+    if (!version->is_number_integer() || version->get<long long>() < 1) {
+      r.Fail("version", "must be a whole number of 1 or more");
+    } else if (version->get<long long>() > EFFECT_FORMAT_VERSION) {
+      r.Fail("version", std::to_string(version->get<long long>()) + " is newer than this editor reads (" +
+                            std::to_string(EFFECT_FORMAT_VERSION) + ")");
+    }
+  }
+
+  // The texture table first: the emitters' indices refer to it.
+  if (const json* textures = r.Array(doc, "", "textures", 0, EFFECT_TEXTURE_MAX)) {
+    for (std::size_t i = 0; i < textures->size() && !r.Failed(); ++i) {
+      const std::string name = "textures[" + std::to_string(i) + "]";
+      const json& t = (*textures)[i];
+      if (!t.is_object()) {
+        r.Fail(name, "must be an object");
+        break;
+      }
+      EFFECT_TEXTURE entry;
+      entry.file = r.Text(t, name, "file", false);
+      entry.name = r.Text(t, name, "name", false);
+      e.textures.push_back(std::move(entry));
+    }
+  }
+
+  if (const json* emitters = r.Object(doc, "", "emitters")) {
+    e.nEmitterNum = static_cast<int>(r.Integer(*emitters, "emitters", "count", 0, EMITTER_MAX));
+    e.nEditIndex = static_cast<int>(r.Integer(*emitters, "emitters", "edit_index", 0, EMITTER_MAX - 1));
+    if (const json* slots = r.Array(*emitters, "emitters", "slots", EMITTER_MAX, EMITTER_MAX)) {
+      for (int i = 0; i < EMITTER_MAX && !r.Failed(); ++i)
+        ReadEmitter(r, (*slots)[i], "emitters.slots[" + std::to_string(i) + "]", e.textures.size(), e.aEmitter[i]);
+    }
+  }
+  if (const json* globals = r.Object(doc, "", "globals")) {
+    e.gravity = r.Vector(*globals, "globals", "gravity");
+    e.ambient = r.Vector(*globals, "globals", "ambient");
+    e.rotation = r.Vector(*globals, "globals", "rotation");
+    e.bAdd = r.Boolean(*globals, "globals", "add");
+    e.bSub = r.Boolean(*globals, "globals", "sub");
+    e.bAutoRotation = r.Boolean(*globals, "globals", "auto_rotation");
+    e.bLighting = r.Boolean(*globals, "globals", "lighting");
+  }
+  if (const json* scene = r.Object(doc, "", "scene")) {
+    if (const json* dome = r.Object(*scene, "scene", "dome")) {
+      e.domePosition = r.Vector(*dome, "scene.dome", "position");
+      e.domeRadius = r.Float(*dome, "scene.dome", "radius", 1e-6, 1e6);
+      e.domeDivisions = static_cast<unsigned int>(
+          r.Integer(*dome, "scene.dome", "divisions", SKY_DOME_DIVISION_MIN, SKY_DOME_DIVISION_MAX));
+    }
+    e.field = r.Grid(*scene, "scene", "field");
+    e.wall = r.Grid(*scene, "scene", "wall");
+    e.clearColor = r.Colour(*scene, "scene", "clear_color", 0.0, 1.0);
+  }
+  if (r.Failed()) {
+    error = r.error;
+    return false;
+  }
+  effect = std::move(e);
+  return true;
+}

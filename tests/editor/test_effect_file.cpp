@@ -1,0 +1,248 @@
+// The effect file: the document round trip, every way a document can be bad
+// (one message naming the field, nothing changed), and files that are not
+// documents or cannot be written.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "editor/effect_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// Three emitters, reserved bytes, a dropped texture, dome and switches.
+EFFECT Sample() {
+  EFFECT e;
+  for (int i = 0; i < 3; ++i) {
+    EMITTER& m = e.aEmitter[i];
+    m.center = D3DXVECTOR3(1.5f * i, -2.25f, 1e-7f);
+    m.speed = D3DXVECTOR3(1, 1, 1);
+    m.velocity = D3DXVECTOR3(0.1f, 0.2f, 0.3f);
+    m.color = D3DXCOLOR(0.1f * i, 0.2f, 7.5f, 1.0f);  // a colour pushed past 1 by the keys stays as it is
+    m.radius = 5.0f + i;
+    m.theta = 628;
+    m.theta_offset = -3;
+    m.phy = 0;
+    m.phy_offset = 2147483647;
+    m.life = 100 + i;
+    m.textureIndex = i == 2 ? 14 : i;
+    m.inUse = 1;
+    m.reserved[0] = 0x5A;
+    m.reserved[2] = 0xFF;
+  }
+  e.nEmitterNum = 3;
+  e.nEditIndex = 2;
+  e.gravity = D3DXVECTOR3(0.0f, -0.01f, 0.0f);
+  e.ambient = D3DXVECTOR3(0.5f, 0.0f, 0.0f);
+  e.rotation = D3DXVECTOR3(0.0f, 0.0f, 0.0314159f);
+  e.bAdd = false;
+  e.bSub = true;
+  e.bAutoRotation = true;
+  e.bLighting = true;
+  e.domePosition = D3DXVECTOR3(0.0f, 10.0f, 0.0f);
+  e.domeRadius = 300.0f;
+  e.domeDivisions = 12;
+  e.field = {D3DXVECTOR3(-250.0f, 0.0f, 250.0f), 50, 50, 10.0f};
+  e.wall = {D3DXVECTOR3(-250.0f, 0.0f, 250.0f), 20, 40, 12.5f};
+  e.clearColor = D3DXCOLOR(0.1f, 0.2f, 0.3f, 0.0f);
+  for (int i = 0; i < 14; ++i)
+    e.textures.push_back({"../../data/TEXTURE/effect" + std::to_string(i) + ".jpg", "data\\TEXTURE\\effect" + std::to_string(i) + ".jpg"});
+  e.textures.push_back({"my spark.png", "my spark.png"});
+  return e;
+}
+
+std::string Bytes(const EFFECT& e) {
+  std::string out(reinterpret_cast<const char*>(e.aEmitter), sizeof e.aEmitter);
+  auto add = [&](const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); };
+  for (int v : {e.nEmitterNum, e.nEditIndex}) add(&v, sizeof v);
+  for (const D3DXVECTOR3* v : {&e.gravity, &e.ambient, &e.rotation, &e.domePosition, &e.field.corner, &e.wall.corner})
+    add(v, sizeof *v);
+  for (bool b : {e.bAdd, e.bSub, e.bAutoRotation, e.bLighting}) out += b ? '1' : '0';
+  add(&e.domeRadius, sizeof e.domeRadius);
+  add(&e.domeDivisions, sizeof e.domeDivisions);
+  for (const EFFECT_GRID* g : {&e.field, &e.wall}) {
+    add(&g->rows, sizeof g->rows);
+    add(&g->columns, sizeof g->columns);
+    add(&g->blockSize, sizeof g->blockSize);
+  }
+  add(&e.clearColor, sizeof e.clearColor);
+  for (const EFFECT_TEXTURE& t : e.textures) out += t.file + '\n' + t.name + '\n';
+  return out;
+}
+
+std::string Encoded(const EFFECT& e) {
+  std::string text, error;
+  EXPECT_TRUE(EncodeEffect(e, text, error)) << error;
+  return text;
+}
+
+std::string TempDir(const std::string& name) {
+  const std::string dir = (fs::temp_directory_path() / ("glimmerloom-effect-" + std::to_string(::getpid()) + "-" + name)).string();
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(EffectFile, DocumentRoundTripIsExact) {
+  const EFFECT sample = Sample();
+  const std::string text = Encoded(sample);
+  EXPECT_NE(text.find("\"format\": \"glimmerloom-effect\""), std::string::npos);
+  EXPECT_NE(text.find("\"version\": 1"), std::string::npos);
+  EFFECT back;
+  std::string error;
+  ASSERT_TRUE(DecodeEffect(text, back, error)) << error;
+  EXPECT_EQ(Bytes(back), Bytes(sample)) << "every value, the emitter records byte for byte";
+  // Fields a later version may add are ignored.
+  json doc = json::parse(text);
+  doc["emitters"]["slots"][0]["sparkle"] = 3;
+  doc["future"] = {1, 2};
+  ASSERT_TRUE(DecodeEffect(doc.dump(), back, error)) << error;
+  EXPECT_EQ(Bytes(back), Bytes(sample));
+}
+
+TEST(EffectFile, NonFiniteValuesAreNotWritten) {
+  EFFECT e = Sample();
+  e.aEmitter[4].center.y = INFINITY;
+  std::string text = "unchanged", error;
+  EXPECT_FALSE(EncodeEffect(e, text, error));
+  EXPECT_NE(error.find("emitters.slots[4].center[1]"), std::string::npos) << error;
+  EXPECT_EQ(text, "unchanged");
+}
+
+TEST(EffectFile, EveryBadDocumentIsRefusedNamingTheFieldAndChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(json&)> spoil;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"another format", [](json& d) { d["format"] = "something else"; }, "format"},
+      {"a newer version", [](json& d) { d["version"] = 2; }, "version 2 is newer"},
+      {"no version", [](json& d) { d.erase("version"); }, "version is missing"},
+      {"slots missing", [](json& d) { d["emitters"].erase("slots"); }, "emitters.slots is missing"},
+      {"31 slots", [](json& d) { d["emitters"]["slots"].erase(31); }, "emitters.slots must hold 32 values"},
+      {"count past 32", [](json& d) { d["emitters"]["count"] = 33; }, "emitters.count must lie in 0..32"},
+      {"edit index past 31", [](json& d) { d["emitters"]["edit_index"] = -1; }, "emitters.edit_index must lie in 0..31"},
+      {"a text for a number", [](json& d) { d["emitters"]["slots"][5]["radius"] = "5"; }, "emitters.slots[5].radius must be a number"},
+      {"a fraction for a whole number", [](json& d) { d["emitters"]["slots"][1]["life"] = 1.5; }, "emitters.slots[1].life must be a whole number"},
+      {"life past 32 bits", [](json& d) { d["emitters"]["slots"][1]["life"] = 4294967296LL; }, "emitters.slots[1].life must lie in"},
+      {"a float too large", [](json& d) { d["globals"]["gravity"][1] = 1e300; }, "globals.gravity[1] must lie in"},
+      {"a short vector", [](json& d) { d["globals"]["ambient"].erase(2); }, "globals.ambient must hold 3 values"},
+      {"a missing texture index", [](json& d) { d["emitters"]["slots"][0]["textureIndex"] = 15; }, "emitters.slots[0].textureIndex must lie in 0..14"},
+      {"a reserved byte past 255", [](json& d) { d["emitters"]["slots"][0]["reserved"][1] = 256; }, "emitters.slots[0].reserved[1] must lie in 0..255"},
+      {"a switch as a number", [](json& d) { d["globals"]["add"] = 1; }, "globals.add must be true or false"},
+      {"a dome of 200 rings", [](json& d) { d["scene"]["dome"]["divisions"] = 200; }, "scene.dome.divisions must lie in 1..127"},
+      {"a dome of no radius", [](json& d) { d["scene"]["dome"]["radius"] = 0; }, "scene.dome.radius must lie in"},
+      {"a field too large", [](json& d) { d["scene"]["field"]["rows"] = 300; d["scene"]["field"]["columns"] = 300; }, "scene.field is too large"},
+      {"a wall of no blocks", [](json& d) { d["scene"]["wall"]["rows"] = 0; }, "scene.wall.rows must lie in 1..65535"},
+      {"a clear colour past 1", [](json& d) { d["scene"]["clear_color"][0] = 1.5; }, "scene.clear_color[0] must lie in 0..1"},
+      {"a texture without a file", [](json& d) { d["textures"][3].erase("file"); }, "textures[3].file is missing"},
+      {"an empty texture name", [](json& d) { d["textures"][14]["name"] = ""; }, "textures[14].name must not be empty"},
+      {"257 textures", [](json& d) { for (int i = 0; i < 242; ++i) d["textures"].push_back({{"file", "x.png"}, {"name", "x.png"}}); }, "textures must hold 0 to 256 values"},
+      {"an array for the document", [](json& d) { d = json::array({1}); }, "no JSON object"},
+  };
+  const std::string good = Encoded(Sample());
+  EFFECT before = Sample();
+  before.aEmitter[9].life = 12345;  // what the editor holds, unlike the file
+  for (const Case& c : cases) {
+    json doc = json::parse(good);
+    c.spoil(doc);
+    EFFECT e = before;
+    std::string error;
+    EXPECT_FALSE(DecodeEffect(doc.dump(), e, error)) << c.what;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << c.what << ": one line";
+    EXPECT_EQ(Bytes(e), Bytes(before)) << c.what << ": the effect changed";
+  }
+  for (const char* text : {"", "{", "not json", "{\"format\": \"glimmerloom-effect\", \"version\": 1", "\xff\xfe"}) {
+    EFFECT e = before;
+    std::string error;
+    EXPECT_FALSE(DecodeEffect(text, e, error)) << text;
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Bytes(e), Bytes(before));
+  }
+  // Truncated anywhere, the document is refused.
+  for (std::size_t cut : {good.size() / 3, good.size() / 2, good.size() - 3}) {
+    EFFECT e = before;
+    std::string error;
+    EXPECT_FALSE(DecodeEffect(std::string_view(good).substr(0, cut), e, error)) << cut;
+    EXPECT_EQ(Bytes(e), Bytes(before));
+  }
+}
+
+TEST(EffectFile, FilesThatAreNoDocumentsAreRefused) {
+  const std::string dir = TempDir("files");
+  const std::string good = dir + "/good.glfx";
+  std::string error;
+  ASSERT_TRUE(WriteEffectFile(good, Sample(), error)) << error;
+  EFFECT e;
+  ASSERT_TRUE(ReadEffectFile(good, e, error)) << error;
+  EXPECT_EQ(Bytes(e), Bytes(Sample()));
+  struct stat st {};
+  ASSERT_EQ(::stat(good.c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IRGRP, 0u) << "written with the usual permissions";
+
+  ASSERT_EQ(::mkfifo((dir + "/fifo.glfx").c_str(), 0644), 0);
+  fs::create_directories(dir + "/folder.glfx");
+  struct Case {
+    std::string path;
+    const char* expected;
+  };
+  for (const Case& c : {Case{dir + "/fifo.glfx", "not a regular file"}, Case{dir + "/folder.glfx", "not a regular file"},
+                        Case{dir + "/missing.glfx", "No such file"}}) {
+    EFFECT left = Sample();
+    EXPECT_FALSE(ReadEffectFile(c.path, left, error)) << c.path;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(c.path, 0), 0u) << "the message names the file: " << error;
+    EXPECT_EQ(Bytes(left), Bytes(Sample()));
+  }
+  fs::remove_all(dir);
+}
+
+// On a full disk the save fails, says why, and the previous file stays whole.
+TEST(EffectFile, ASaveOntoAFullDiskKeepsTheOldFile) {
+  const std::string dir = TempDir("full");
+  if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "cannot mount a small file system here";
+  }
+  const std::string path = dir + "/effect.glfx";
+  std::string error;
+  ASSERT_TRUE(WriteEffectFile(path, Sample(), error)) << error;
+  const std::string before = Slurp(path);
+  {
+    std::ofstream filler(dir + "/filler", std::ios::binary);
+    const std::string block(4096, '\0');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  EFFECT other = Sample();
+  other.aEmitter[0].life = 7;
+  EXPECT_FALSE(WriteEffectFile(path, other, error));
+  EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+  EXPECT_EQ(Slurp(path), before);
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) entries += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 2) << "a temporary file was left behind";
+  ::umount(dir.c_str());
+  fs::remove_all(dir);
+}
