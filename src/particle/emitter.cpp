@@ -67,6 +67,7 @@ void UpdateEmitter() {
 
 EMITTER* GetEmitter() { return g_aEmitter; }
 int GetEmitterNum() { return g_nEmitterNum; }
+void SetEmitterNum(int nNum) { g_nEmitterNum = nNum < 0 ? 0 : (nNum > EMITTER_MAX ? EMITTER_MAX : nNum); }
 
 void EditEmitter(int nIndex) {
   if (nIndex < 0 || nIndex >= EMITTER_MAX) return;

@@ -47,6 +47,8 @@ void UpdateEmitter();
 void AddEmitter();
 EMITTER* GetEmitter();
 int GetEmitterNum();
+// The count an effect file gives (0..32); the slots themselves are written directly.
+void SetEmitterNum(int nNum);
 
 void EditEmitter(int nIndex);
 int GetEditEmitterIndex();

@@ -11,6 +11,7 @@
 #include "platform/os/os.h"
 #include "platform/os/path.h"
 #include "platform/os/random_seed.h"
+#include "platform/os/system.h"
 #include "runtime/renderer.h"
 #include "view/camera.h"
 
@@ -59,6 +60,12 @@ const char* const LOAD_TEXTURE_NAME[] = {
 
 const char* const TEXTURE_ERROR_TEXT = "テクスチャファイルの読み込みに失敗しました!";
 const char* const TEXTURE_ERROR_CAPTION = "TEXTURE LOAD ERROR!!";
+
+// Where each table entry was loaded from, as an absolute path, so an effect
+// file can find it again whatever the current directory is by then.
+std::string g_aTextureSource[TEXTURE_MAX];
+
+std::string SourceOf(const char* pPath) { return plat::AbsolutePath(FilePathFromName(pPath)); }
 
 char* CopyName(const std::string& name) {
   char* copy = new char[name.size() + 1];
@@ -111,6 +118,7 @@ void InitParticle() {
   for (const char* pName : LOAD_TEXTURE_NAME) {
     if (!LoadIntoTable(pDevice, pName)) continue;  // the next file takes this entry
     g_apTextureName[g_nTextureCount] = CopyName(pName);
+    g_aTextureSource[g_nTextureCount] = SourceOf(pName);
     ++g_nTextureCount;
   }
 }
@@ -121,6 +129,7 @@ void UninitParticle() {
   for (int i = 0; i < g_nTextureCount; ++i) {
     delete[] g_apTextureName[i];
     g_apTextureName[i] = nullptr;
+    g_aTextureSource[i].clear();
   }
   g_nTextureCount = 0;
 }
@@ -134,10 +143,15 @@ void AddParticleTexture(const char* pPath) {
   }
   if (!LoadIntoTable(GetDevice(), pPath)) return;
   g_apTextureName[g_nTextureCount] = CopyName(BareFileName(pPath));
+  g_aTextureSource[g_nTextureCount] = SourceOf(pPath);
   ++g_nTextureCount;
 }
 
 char** GetParticleTextureName() { return g_apTextureName; }
+
+const char* GetParticleTextureSource(int nIndex) {
+  return nIndex >= 0 && nIndex < g_nTextureCount ? g_aTextureSource[nIndex].c_str() : "";
+}
 
 void DrawParticle() {
   LPDIRECT3DDEVICE9 pDevice = GetDevice();

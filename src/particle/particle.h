@@ -53,6 +53,8 @@ extern int g_nTextureCount;
 
 void DrawParticle();
 void AddParticleTexture(const char* pPath);
+// The absolute path the texture at this index was loaded from ("" for none).
+const char* GetParticleTextureSource(int nIndex);
 char** GetParticleTextureName();
 
 // The pool, for drawing, the debug text and state dumps.

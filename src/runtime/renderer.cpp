@@ -5,6 +5,8 @@
 namespace {
 LPDIRECT3D9 g_pD3D = nullptr;
 LPDIRECT3DDEVICE9 g_pD3DDevice = nullptr;
+// The grey every frame is cleared to.
+D3DXCOLOR g_clearColor(D3DCOLOR_ARGB(0, 192, 192, 192));
 }  // namespace
 
 void SetDefaultRenderStates(LPDIRECT3DDEVICE9 pDevice) {
@@ -83,4 +85,6 @@ void UninitDevice() {
 }
 
 LPDIRECT3DDEVICE9 GetDevice() { return g_pD3DDevice; }
+D3DXCOLOR GetClearColor() { return g_clearColor; }
+void SetClearColor(const D3DXCOLOR& color) { g_clearColor = color; }
 void SetDeviceForTesting(LPDIRECT3DDEVICE9 pDevice) { g_pD3DDevice = pDevice; }

@@ -15,5 +15,8 @@ void UninitDevice();
 // The render, sampler and texture-stage states every module starts from.
 void SetDefaultRenderStates(LPDIRECT3DDEVICE9 pDevice);
 LPDIRECT3DDEVICE9 GetDevice();
+// The colour every frame's back buffer is cleared to (grey at start).
+D3DXCOLOR GetClearColor();
+void SetClearColor(const D3DXCOLOR& color);
 // Tests put a recording device of their own in place of the shell's.
 void SetDeviceForTesting(LPDIRECT3DDEVICE9 pDevice);

@@ -42,6 +42,10 @@ bool RebuildMeshFieldAt(const D3DXVECTOR3& corner, float fBlockSize, unsigned in
   return scene::RebuildGridMesh(g_field, corner, nBlockCount, nBlockCount, fBlockSize, VertexRule, MESSAGES);
 }
 
+bool RebuildMeshFieldGrid(const D3DXVECTOR3& corner, unsigned int nRows, unsigned int nColumns, float fBlockSize) {
+  return scene::RebuildGridMesh(g_field, corner, nRows, nColumns, fBlockSize, VertexRule, MESSAGES);
+}
+
 bool RebuildMeshFieldCounts(int nCountX, int nCountZ, float fBlockSize) {
   return scene::RebuildGridMesh(g_field, scene::CountsCorner(nCountX, nCountZ, fBlockSize), nCountZ, nCountX, fBlockSize,
                                 VertexRule, MESSAGES);

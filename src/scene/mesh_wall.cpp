@@ -43,6 +43,10 @@ bool RebuildMeshWallAt(const D3DXVECTOR3& corner, float fBlockSize, unsigned int
   return scene::RebuildGridMesh(g_wall, corner, nBlockCount, nBlockCount, fBlockSize, VertexRule, MESSAGES);
 }
 
+bool RebuildMeshWallGrid(const D3DXVECTOR3& corner, unsigned int nRows, unsigned int nColumns, float fBlockSize) {
+  return scene::RebuildGridMesh(g_wall, corner, nRows, nColumns, fBlockSize, VertexRule, MESSAGES);
+}
+
 bool RebuildMeshWallCounts(int nCountX, int nCountY, float fBlockSize) {
   return scene::RebuildGridMesh(g_wall, scene::CountsCorner(nCountX, nCountY, fBlockSize), nCountY, nCountX, fBlockSize,
                                 VertexRule, MESSAGES);

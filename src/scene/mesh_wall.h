@@ -15,6 +15,8 @@ HRESULT BuildMeshWall(LPDIRECT3DDEVICE9 pDevice);
 // (no blocks, or more vertices than 16-bit indices reach).
 bool RebuildMeshWall(float fBlockSize, unsigned int nBlockCount);
 bool RebuildMeshWallAt(const D3DXVECTOR3& corner, float fBlockSize, unsigned int nBlockCount);
+// Any rows and columns, as an effect file keeps them.
+bool RebuildMeshWallGrid(const D3DXVECTOR3& corner, unsigned int nRows, unsigned int nColumns, float fBlockSize);
 bool RebuildMeshWallCounts(int nCountX, int nCountY, float fBlockSize);
 // The mesh's parameters and buffers, for state dumps and tests.
 const scene::GridMesh& GetMeshWall();

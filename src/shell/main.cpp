@@ -41,8 +41,6 @@ constexpr int SCREEN_HEIGHT = 720;
 
 shell::FrameClock g_clock;
 bool g_bWireframe = false;  // state of the Ctrl+W fill-mode chord
-// The grey every frame is cleared to.
-const D3DXCOLOR g_clearColor(D3DCOLOR_ARGB(0, 192, 192, 192));
 
 // Automation of a run: scripted events by frame, and what to save when.
 struct Automation {
@@ -235,7 +233,7 @@ void Update() {
 
 void Draw() {
   LPDIRECT3DDEVICE9 pDevice = GetDevice();
-  pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, static_cast<D3DCOLOR>(g_clearColor), 1.0f, 0);
+  pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, static_cast<D3DCOLOR>(GetClearColor()), 1.0f, 0);
   if (SUCCEEDED(pDevice->BeginScene())) {
     DrawMeshField();
     DrawSkyDome();

@@ -1,0 +1,153 @@
+#include "editor/effect.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "particle/emitter.h"
+#include "particle/particle.h"
+#include "platform/draw/gfxutil.h"
+#include "platform/draw/image.h"
+#include "platform/os/system.h"
+#include "runtime/panel_refresh.h"
+#include "runtime/renderer.h"
+#include "scene/mesh_field.h"
+#include "scene/mesh_wall.h"
+#include "scene/sky_dome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FolderOf(const std::string& effectPath) {
+  return fs::path(plat::AbsolutePath(effectPath)).parent_path();
+}
+
+EFFECT_GRID GridOf(const scene::GridMesh& mesh) {
+  return {mesh.corner, mesh.rows, mesh.columns, mesh.blockSize};
+}
+
+// Where a texture of the file is: its file (from the effect's folder), else
+// its name (from the working folder). Empty when neither is there.
+std::string Locate(const EFFECT_TEXTURE& t, const fs::path& folder) {
+  std::error_code ec;
+  fs::path file(t.file);
+  if (file.is_relative()) file = folder / file;
+  if (fs::is_regular_file(file, ec)) return fs::weakly_canonical(file, ec).string();
+  const fs::path byName(plat::AbsolutePath(FilePathFromName(t.name.c_str())));
+  if (fs::is_regular_file(byName, ec)) return fs::weakly_canonical(byName, ec).string();
+  return {};
+}
+
+std::string Canonical(const std::string& path) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(path, ec);
+  return ec ? path : p.string();
+}
+
+// The table's entry loaded from this file, -1 for none.
+int TableIndexOf(const std::string& path) {
+  for (int j = 0; j < g_nTextureCount; ++j)
+    if (Canonical(GetParticleTextureSource(j)) == path) return j;
+  return -1;
+}
+
+}  // namespace
+
+EFFECT CaptureEffect(const std::string& effectPath) {
+  EFFECT e;
+  const EMITTER* pEmitter = GetEmitter();
+  for (int i = 0; i < EMITTER_MAX; ++i) e.aEmitter[i] = pEmitter[i];
+  e.nEmitterNum = GetEmitterNum();
+  e.nEditIndex = GetEditEmitterIndex();
+  e.gravity = g_vecGravity;
+  e.ambient = g_vecAmbient;
+  e.rotation = g_vecRotation;
+  e.bAdd = g_bAdd;
+  e.bSub = g_bSub;
+  e.bAutoRotation = g_bAutoRotation;
+  e.bLighting = g_bLighting;
+  const SKY_DOME_PARAM dome = GetSkyDomeParam();
+  e.domePosition = dome.position;
+  e.domeRadius = dome.radius;
+  e.domeDivisions = dome.divisionCount;
+  e.field = GridOf(GetMeshField());
+  e.wall = GridOf(GetMeshWall());
+  e.clearColor = GetClearColor();
+  const fs::path folder = FolderOf(effectPath);
+  for (int i = 0; i < g_nTextureCount; ++i) {
+    const fs::path source(GetParticleTextureSource(i));
+    const fs::path relative = source.lexically_relative(folder);
+    EFFECT_TEXTURE t;
+    t.file = (relative.empty() ? source : relative).generic_string();
+    t.name = g_apTextureName[i] ? g_apTextureName[i] : "";
+    if (t.name.empty()) t.name = source.filename().string();
+    e.textures.push_back(std::move(t));
+  }
+  return e;
+}
+
+bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::string& error) {
+  // Every texture found and readable before anything changes.
+  const fs::path folder = FolderOf(effectPath);
+  std::vector<std::string> located;
+  for (std::size_t i = 0; i < effect.textures.size(); ++i) {
+    const EFFECT_TEXTURE& t = effect.textures[i];
+    const std::string where = "textures[" + std::to_string(i) + "]";
+    std::string path = Locate(t, folder);
+    if (path.empty()) {
+      error = where + ": neither \"" + t.file + "\" beside the effect nor \"" + t.name + "\" is found";
+      return false;
+    }
+    if (TableIndexOf(path) < 0) {
+      plat::Image image;
+      std::string why;
+      if (!plat::LoadImageFile(path, image, why)) {
+        error = where + ": " + path + " is no readable image (" + why + ")";
+        return false;
+      }
+    }
+    located.push_back(std::move(path));
+  }
+  int missing = 0;
+  for (const std::string& path : located) missing += TableIndexOf(path) < 0 ? 1 : 0;
+  if (g_nTextureCount + missing > TEXTURE_MAX) {
+    error = "textures: the table has no room for " + std::to_string(missing) + " more";
+    return false;
+  }
+
+  // Where each of the file's textures is in the table, adding what is missing.
+  std::vector<int> index(located.size(), 0);
+  for (std::size_t i = 0; i < located.size(); ++i) {
+    int found = TableIndexOf(located[i]);
+    if (found < 0) {
+      AddParticleTexture(located[i].c_str());
+      found = g_nTextureCount - 1;
+    }
+    index[i] = found;
+  }
+
+  EMITTER* pEmitter = GetEmitter();
+  for (int i = 0; i < EMITTER_MAX; ++i) {
+    pEmitter[i] = effect.aEmitter[i];
+    const int t = effect.aEmitter[i].textureIndex;
+    if (t >= 0 && t < static_cast<int>(index.size())) pEmitter[i].textureIndex = index[t];
+  }
+  SetEmitterNum(effect.nEmitterNum);
+  SetEditEmitterIndex(effect.nEditIndex);
+  g_vecGravity = effect.gravity;
+  g_vecAmbient = effect.ambient;
+  g_vecRotation = effect.rotation;
+  SetParticleAdd(effect.bAdd);
+  SetParticleSub(effect.bSub);
+  SetParticleAutoRotation(effect.bAutoRotation);
+  SetParticleLighting(effect.bLighting);
+  RebuildSkyDomeAt(effect.domePosition, effect.domeRadius, effect.domeDivisions);
+  RebuildMeshFieldGrid(effect.field.corner, effect.field.rows, effect.field.columns, effect.field.blockSize);
+  RebuildMeshWallGrid(effect.wall.corner, effect.wall.rows, effect.wall.columns, effect.wall.blockSize);
+  SetClearColor(effect.clearColor);
+  SetEmitterPanelRefresh(true);
+  SetParticlePanelRefresh(true);
+  SetDomePanelRefresh(true);
+  return true;
+}
