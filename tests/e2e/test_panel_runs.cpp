@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -278,6 +279,9 @@ struct Child {
     pid = ::fork();
     if (pid == 0) {
       ::setpgid(0, 0);
+      // Should the test process die without stopping it (a failed check that
+      // aborts), the child goes too instead of running on.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
