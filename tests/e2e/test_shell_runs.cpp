@@ -13,8 +13,11 @@ TEST(ShellRun, SixtyHeadlessStepsGiveAScreenshotAndADump) {
   const Image img = LoadPng(shot);
   ASSERT_EQ(img.w, 1280);
   ASSERT_EQ(img.h, 720);
-  // Sky above, ground below.
-  EXPECT_GT(img.At(640, 20)[2], img.At(640, 20)[0]) << "the sky is blue";
+  // Sky above, ground below. The run is not seeded, so a particle may cover
+  // any one pixel of the sky: most of a 300-pixel stretch must be blue.
+  int blue = 0, samples = 0;
+  for (int x = 500; x <= 800; x += 20, ++samples) blue += img.At(x, 20)[2] > img.At(x, 20)[0] ? 1 : 0;
+  EXPECT_GT(blue * 2, samples) << "the sky is blue";
   EXPECT_NEAR(img.At(640, 700)[0], img.At(640, 700)[2], 30) << "the ground is grey";
 
   const std::string json = ReadFile(dump);
