@@ -4,6 +4,7 @@
 //
 //   shell                    entry, loop, module order, the state dump
 //   editor, diagnostics      the modules, each folder using only those listed
+//   editor/panels            the editing panels, below the editor's commands
 //   particle, scene, view,   below it
 //   input
 //   runtime                  the device, the loop's figures, panel refreshes
@@ -69,7 +70,8 @@ const std::map<std::string, std::set<std::string>>& AllowedFolders() {
         {"view", module({"input"})},
         {"scene", module({"input", "view"})},
         {"particle", module({"input", "view", "scene"})},
-        {"editor", module({"input", "view", "scene", "particle"})},
+        {"editor/panels", module({"input", "view", "scene", "particle"})},
+        {"editor", module({"input", "view", "scene", "particle", "editor/panels"})},
         {"diagnostics", module({"input", "view", "scene", "particle"})},
     };
     std::set<std::string> everything;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "editor/emitter_panel.h"
-#include "editor/particle_panel.h"
+#include "editor/panels/emitter_panel.h"
+#include "editor/panels/particle_panel.h"
 #include "particle/particle.h"
 #include "platform/os/path.h"
 #include "platform/ui/file_dialog.h"

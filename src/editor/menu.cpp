@@ -1,9 +1,9 @@
 #include "editor/menu.h"
 
-#include "editor/dome_panel.h"
 #include "editor/emitter_file.h"
-#include "editor/emitter_panel.h"
-#include "editor/particle_panel.h"
+#include "editor/panels/dome_panel.h"
+#include "editor/panels/emitter_panel.h"
+#include "editor/panels/particle_panel.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/ui/dialog.h"

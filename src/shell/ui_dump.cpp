@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "editor/dome_panel.h"
-#include "editor/emitter_panel.h"
-#include "editor/particle_panel.h"
+#include "editor/panels/dome_panel.h"
+#include "editor/panels/emitter_panel.h"
+#include "editor/panels/particle_panel.h"
 #include "platform/os/language.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu_bar.h"

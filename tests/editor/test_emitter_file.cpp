@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "editor/emitter_file.h"
-#include "editor/emitter_panel.h"
-#include "editor/particle_panel.h"
+#include "editor/panels/emitter_panel.h"
+#include "editor/panels/particle_panel.h"
 #include "platform/ui/file_dialog.h"
 #include "tests/particle/particle_fixture.h"
 

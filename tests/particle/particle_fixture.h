@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/emitter_panel.h"
+#include "editor/panels/emitter_panel.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "particle/emitter.h"

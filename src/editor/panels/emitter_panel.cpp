@@ -1,11 +1,11 @@
-#include "editor/emitter_panel.h"
+#include "editor/panels/emitter_panel.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 
-#include "editor/panel_copies.h"
+#include "editor/panels/panel_copies.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
 

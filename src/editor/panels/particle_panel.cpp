@@ -1,7 +1,7 @@
-#include "editor/particle_panel.h"
+#include "editor/panels/particle_panel.h"
 
-#include "editor/emitter_panel.h"
-#include "editor/panel_copies.h"
+#include "editor/panels/emitter_panel.h"
+#include "editor/panels/panel_copies.h"
 #include "particle/particle.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // The three panels share the refresh protocol of runtime/panel_refresh.h:
 // while a refresh is pending, the panel's notifications are not applied;
 // otherwise every notification applies the whole copy it came from. Every
-// open copy of a panel is live (editor/panel_copies.h).
+// open copy of a panel is live (editor/panels/panel_copies.h).
 #pragma once
 
 #include "platform/ui/dialog.h"

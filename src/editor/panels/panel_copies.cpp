@@ -1,4 +1,4 @@
-#include "editor/panel_copies.h"
+#include "editor/panels/panel_copies.h"
 
 #include <algorithm>
 

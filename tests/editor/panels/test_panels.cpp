@@ -6,10 +6,10 @@
 #include <map>
 #include <string>
 
-#include "editor/dome_panel.h"
-#include "editor/emitter_panel.h"
+#include "editor/panels/dome_panel.h"
+#include "editor/panels/emitter_panel.h"
 #include "editor/menu.h"
-#include "editor/particle_panel.h"
+#include "editor/panels/particle_panel.h"
 #include "platform/ui/dialog.h"
 #include "scene/sky_dome.h"
 #include "tests/particle/particle_fixture.h"
