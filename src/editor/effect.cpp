@@ -1,5 +1,6 @@
 #include "editor/effect.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -87,6 +88,28 @@ EFFECT CaptureEffect(const std::string& effectPath) {
   return e;
 }
 
+namespace {
+bool SameBytes(const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameGrid(const EFFECT_GRID& a, const EFFECT_GRID& b) {
+  return SameBytes(a.corner, b.corner) && a.rows == b.rows && a.columns == b.columns && SameBytes(a.blockSize, b.blockSize);
+}
+}  // namespace
+
+bool SameEffect(const EFFECT& a, const EFFECT& b) {
+  if (!SameBytes(a.aEmitter, b.aEmitter) || a.nEmitterNum != b.nEmitterNum || a.nEditIndex != b.nEditIndex) return false;
+  if (!SameBytes(a.gravity, b.gravity) || !SameBytes(a.ambient, b.ambient) || !SameBytes(a.rotation, b.rotation))
+    return false;
+  if (a.bAdd != b.bAdd || a.bSub != b.bSub || a.bAutoRotation != b.bAutoRotation || a.bLighting != b.bLighting)
+    return false;
+  if (!SameBytes(a.domePosition, b.domePosition) || !SameBytes(a.domeRadius, b.domeRadius) ||
+      a.domeDivisions != b.domeDivisions || !SameGrid(a.field, b.field) || !SameGrid(a.wall, b.wall) ||
+      !SameBytes(a.clearColor, b.clearColor) || a.textures.size() != b.textures.size())
+    return false;
+  for (std::size_t i = 0; i < a.textures.size(); ++i)
+    if (a.textures[i].file != b.textures[i].file || a.textures[i].name != b.textures[i].name) return false;
+  return true;
+}
+
 bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::string& error) {
   // Every texture found and readable before anything changes.
   const fs::path folder = FolderOf(effectPath);
@@ -149,5 +172,8 @@ bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::strin
   SetEmitterPanelRefresh(true);
   SetParticlePanelRefresh(true);
   SetDomePanelRefresh(true);
+  SetFieldPanelRefresh(true);
+  SetWallPanelRefresh(true);
+  SetClearColorPanelRefresh(true);
   return true;
 }

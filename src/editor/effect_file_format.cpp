@@ -1,5 +1,7 @@
 // The effect document's text: writing and checked reading.
 #include <cfloat>
+#include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,12 +19,23 @@ using nlohmann::json;
 
 // --- writing ----------------------------------------------------------------
 
+// The double nearest the shortest decimal that reads back as `v` ("0.2", not
+// "0.20000000298023224"), so the file shows the numbers a person typed; the
+// exact value when that decimal would not come back as `v`.
+double ShortestDouble(float v) {
+  char buffer[32];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+  if (ec != std::errc()) return v;
+  const double d = std::strtod(std::string(buffer, end).c_str(), nullptr);
+  return static_cast<float>(d) == v ? d : static_cast<double>(v);
+}
+
 struct Writer {
   std::string error;
 
   json Number(float v, const std::string& field) {
     if (!std::isfinite(v) && error.empty()) error = field + ": " + std::to_string(v) + " is not a finite number";
-    return std::isfinite(v) ? json(static_cast<double>(v)) : json(nullptr);
+    return std::isfinite(v) ? json(ShortestDouble(v)) : json(nullptr);
   }
   json Vector(const D3DXVECTOR3& v, const std::string& field) {
     return json::array({Number(v.x, field + "[0]"), Number(v.y, field + "[1]"), Number(v.z, field + "[2]")});
@@ -53,6 +66,38 @@ struct Writer {
                 {"reserved", json::array({e.reserved[0], e.reserved[1], e.reserved[2]})}};
   }
 };
+
+// Lists of plain numbers (vectors, colours, reserved bytes) on one line each,
+// "[0.5, 0.2, 0.8, 1.0]", so a person reads an emitter at a glance.
+std::string JoinNumberLists(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '[') {
+      const std::size_t close = text.find(']', i);
+      const std::string inner = close == std::string::npos ? std::string() : text.substr(i + 1, close - i - 1);
+      if (!inner.empty() && inner.find_first_not_of("0123456789+-.eE, \n") == std::string::npos) {
+        std::string joined = "[";
+        bool blank = false;
+        for (char c : inner) {
+          if (c == ' ' || c == '\n') {
+            blank = true;
+            continue;
+          }
+          if (blank && joined.back() == ',') joined += ' ';
+          blank = false;
+          joined += c;
+        }
+        out += joined + "]";
+        i = close + 1;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
 
 // --- reading ----------------------------------------------------------------
 
@@ -235,7 +280,7 @@ bool EncodeEffect(const EFFECT& effect, std::string& text, std::string& error) {
     return false;
   }
   // Invalid UTF-8 in a name becomes U+FFFD rather than failing the save.
-  text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  text = JoinNumberLists(doc.dump(2, ' ', false, json::error_handler_t::replace)) + "\n";
   return true;
 }
 

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "editor/effect_document.h"
 #include "editor/panels/emitter_panel.h"
 #include "editor/panels/particle_panel.h"
+#include "editor/tool_settings.h"
 #include "particle/particle.h"
 #include "platform/os/path.h"
 #include "platform/ui/file_dialog.h"
@@ -16,8 +18,9 @@ namespace {
 
 const char* const CAPTION = "Glimmerloom ver1.01";
 const char* const LOAD_ERROR_TEXT = "EMIITER LOAD ERROR !!";
-// Descriptions and patterns of the Open dialog, each ending with a zero, the list with a second one.
-const char OPEN_FILTER[] = " Format BIN \0*.bin\0Gif Format\0*.gif\0All\0*.*\0";
+// Descriptions and patterns of the Open dialog, each ending with a zero, the
+// list with a second one; effect files come after the emitter file's three.
+const char OPEN_FILTER[] = " Format BIN \0*.bin\0Gif Format\0*.gif\0All\0*.*\0Effect Format\0*.glfx\0";
 
 // Every box of the file commands has the same caption and no owner.
 void Show(const std::string& text, UINT icon) {
@@ -55,7 +58,8 @@ bool LoadRecordOnly(const char* path) {
 void QuickSaveEmitter() {
   // Date and time of day come from one reading, so a save at midnight cannot
   // take the date of one day and the time of the next.
-  const std::string fileName = QuickSaveFileName(plat::GetLocalTime());
+  // Into the folder the tool settings name, else the working folder.
+  const std::string fileName = QuickSavePath(QuickSaveFileName(plat::GetLocalTime()));
   std::string error;
   if (!WriteEmitterFile(fileName.c_str(), CurrentFileData(), error)) {
     Show(fileName + "を保存できませんでした\n(" + error + ")", plat::MB_ICONERROR);
@@ -78,6 +82,11 @@ void OpenEmitterFile(plat::HWND) {
     return;
   }
   Show("ファイルが選択されました。\nファイル名は\n" + ofn.file + "\nです。", plat::MB_ICONINFORMATION);
+  // An effect file brings back the whole effect.
+  if (plat::SplitSystemPath(ofn.file).ext == ".glfx") {
+    OpenEffect(ofn.file);
+    return;
+  }
 
   // The file is opened by its last component, in the folder just entered; a
   // backslash is part of a Linux file name, so only '/' separates here.

@@ -11,7 +11,8 @@
 #include "platform/os/os.h"
 #include "platform/os/system.h"
 
-// Menu "開く": asks for a file and loads the record and the three vectors.
+// Menu "開く": asks for a file and loads the record and the three vectors; a
+// chosen effect file (.glfx) loads the whole effect instead.
 void OpenEmitterFile(plat::HWND hWnd);
 // Menu "とりあえず保存(&Q)": writes the edited emitter and the vectors under a time-stamped name.
 void QuickSaveEmitter();

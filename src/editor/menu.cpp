@@ -1,11 +1,17 @@
 #include "editor/menu.h"
 
+#include "build_id.h"
+#include "editor/effect_document.h"
 #include "editor/emitter_file.h"
+#include "editor/panels/clear_color_panel.h"
 #include "editor/panels/dome_panel.h"
 #include "editor/panels/emitter_panel.h"
+#include "editor/panels/grid_panel.h"
 #include "editor/panels/particle_panel.h"
+#include "editor/settings_panel.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
+#include "platform/gfx/gfx_system.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu_bar.h"
 #include "resources/resources.h"
@@ -14,8 +20,18 @@
 
 namespace {
 
+constexpr int ID_FILE_NEW = 40001;
 constexpr int ID_FILE_OPEN = 40002;
 constexpr int ID_FILE_QUICK_SAVE = 40032;
+constexpr int ID_FILE_SAVE = 40003;
+constexpr int ID_FILE_SAVE_AS = 40004;
+constexpr int ID_FILE_HEADER = 40026;
+constexpr int ID_FILE_EXIT = 40005;
+constexpr int ID_TOOL_SETTINGS = 40012;
+constexpr int ID_PANEL_FIELD = 40027;
+constexpr int ID_PANEL_WALL = 40028;
+constexpr int ID_CLEAR_COLOR = 40030;
+constexpr int ID_VERSION = 40017;
 constexpr int ID_RENDER_SOLID = 40018;
 constexpr int ID_RENDER_WIREFRAME = 40019;
 constexpr int ID_RENDER_POINT = 40021;
@@ -29,25 +45,42 @@ constexpr int ID_PANEL_PARTICLE = 40035;
 constexpr int ID_PANEL_DOME = 40029;
 
 // The items that do something; every other item of menu 101 is unavailable.
-constexpr int ITEMS_WITH_ACTIONS[] = {ID_FILE_OPEN,     ID_FILE_QUICK_SAVE,    ID_RENDER_SOLID,  ID_RENDER_WIREFRAME,
-                                      ID_RENDER_POINT,  ID_RENDER_FORCE_DWORD, ID_BLEND_ADD,     ID_BLEND_SUB,
-                                      ID_CAMERA_RESET,  ID_ADD_EMITTER,        ID_PANEL_EMITTER, ID_PANEL_PARTICLE,
-                                      ID_PANEL_DOME};
+constexpr int ITEMS_WITH_ACTIONS[] = {
+    ID_FILE_NEW,      ID_FILE_OPEN,          ID_FILE_QUICK_SAVE, ID_FILE_SAVE,        ID_FILE_SAVE_AS,
+    ID_FILE_HEADER,   ID_FILE_EXIT,          ID_TOOL_SETTINGS,   ID_PANEL_EMITTER,    ID_PANEL_PARTICLE,
+    ID_PANEL_FIELD,   ID_PANEL_WALL,         ID_PANEL_DOME,      ID_CLEAR_COLOR,      ID_RENDER_SOLID,
+    ID_RENDER_WIREFRAME, ID_RENDER_POINT,    ID_RENDER_FORCE_DWORD, ID_BLEND_ADD,     ID_BLEND_SUB,
+    ID_CAMERA_RESET,  ID_ADD_EMITTER,        ID_VERSION};
 
-constexpr int IDD_EMITTER_STATUS = 102;
-constexpr int IDD_PARTICLE_STATUS = 104;
-constexpr int IDD_SKY_DOME = 105;
+using res::IDD_CLEAR_COLOR;
+using res::IDD_EMITTER_STATUS;
+using res::IDD_MESH_FIELD;
+using res::IDD_MESH_WALL;
+using res::IDD_PARTICLE_STATUS;
+using res::IDD_SKY_DOME;
+using res::IDD_TOOL_SETTINGS;
 
 void SetFillMode(DWORD value) {
   if (LPDIRECT3DDEVICE9 pDevice = GetDevice()) pDevice->SetRenderState(D3DRS_FILLMODE, value);
 }
 
-// A new copy of a panel, filled by the next frame's update.
+// A new copy of a panel, filled by the next frame's update (one without a
+// refresh request fills itself when it is created).
 void OpenPanel(plat::HWND hWnd, int nDialog, plat::DLGPROC proc, void (*setRefresh)(bool)) {
   const auto hInstance = reinterpret_cast<plat::HINSTANCE>(plat::GetWindowLongA(hWnd, plat::GWL_HINSTANCE));
   plat::HWND hDlg = plat::CreateDialogParamA(hInstance, nDialog, hWnd, proc, 0);
-  setRefresh(true);
+  if (setRefresh) setRefresh(true);
   plat::ShowWindow(hDlg, plat::SW_SHOW);
+}
+
+// The version, the build and the libraries the editor runs on.
+void ShowVersionInformation(plat::HWND hWnd) {
+  const GraphicsDriverInfo driver = CurrentGraphicsDriver();
+  std::string gl = driver.renderer.empty() ? std::string("-") : driver.renderer;
+  if (!driver.version.empty()) gl += " / " + driver.version;
+  const std::string text = std::string("Glimmerloom ver1.01\nビルド ") + GLIMMERLOOM_BUILD_ID + "\n" +
+                           plat::WindowSystemVersion() + "\nOpenGL " + gl + "\n" + plat::InterfaceLibraryVersion();
+  plat::MessageBox(hWnd, text.c_str(), "バージョン情報", plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
 bool HasAction(int id) {
@@ -69,8 +102,38 @@ void InitMenu(plat::HWND hWnd) {
 
 void OnMenuCommand(plat::HWND hWnd, plat::WPARAM wParam) {
   switch (plat::LOWORD(wParam)) {
+    case ID_FILE_NEW:
+      NewEffect();
+      break;
     case ID_FILE_OPEN:
       OpenEmitterFile(hWnd);
+      break;
+    case ID_FILE_SAVE:
+      SaveEffect();
+      break;
+    case ID_FILE_SAVE_AS:
+      SaveEffectAs();
+      break;
+    case ID_FILE_HEADER:
+      ExportEffectHeader();
+      break;
+    case ID_FILE_EXIT:
+      ExitEditor(hWnd);
+      break;
+    case ID_TOOL_SETTINGS:
+      OpenPanel(hWnd, IDD_TOOL_SETTINGS, SettingsPanelProc, nullptr);
+      break;
+    case ID_PANEL_FIELD:
+      OpenPanel(hWnd, IDD_MESH_FIELD, FieldPanelProc, SetFieldPanelRefresh);
+      break;
+    case ID_PANEL_WALL:
+      OpenPanel(hWnd, IDD_MESH_WALL, WallPanelProc, SetWallPanelRefresh);
+      break;
+    case ID_CLEAR_COLOR:
+      OpenPanel(hWnd, IDD_CLEAR_COLOR, ClearColorPanelProc, SetClearColorPanelRefresh);
+      break;
+    case ID_VERSION:
+      ShowVersionInformation(hWnd);
       break;
     case ID_FILE_QUICK_SAVE:
       QuickSaveEmitter();

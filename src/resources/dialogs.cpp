@@ -1,4 +1,5 @@
-// Dialogs 102 (emitter status), 104 (particle status) and 105 (sky dome).
+// Dialogs 102 (emitter status), 104 (particle status), 105 (sky dome), 106 and
+// 107 (field and wall grids) and 108 (screen clear colour).
 #include "resources/resources.h"
 
 namespace res {
@@ -9,6 +10,10 @@ constexpr std::uint32_t EDIT_STYLE = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 
 constexpr DialogControl LABEL(const char* text, int x, int y, int cx, int cy) {
   return {ControlKind::Static, IDC_STATIC, text, x, y, cx, cy, 0};
+}
+// A label the panel writes at run time.
+constexpr DialogControl MESSAGE(int id, int x, int y, int cx, int cy) {
+  return {ControlKind::Static, id, "", x, y, cx, cy, 0};
 }
 constexpr DialogControl EDIT(int id, int x, int y, int cx, int cy) {
   return {ControlKind::Edit, id, "", x, y, cx, cy, EDIT_STYLE};
@@ -84,6 +89,43 @@ constexpr DialogControl DIALOG_105[] = {
     BUTTON(2, "キャンセル", 76, 79, 50, 14),
 };
 
+// The field and the wall share one layout. The last line is a message of two
+// lines, empty while the grid is built from what the fields say.
+constexpr DialogControl DIALOG_GRID[] = {
+    LABEL("corner", 6, 10, 40, 8),
+    EDIT(1001, 50, 8, 42, 12), EDIT(1002, 95, 8, 42, 12), EDIT(1003, 140, 8, 42, 12),
+    LABEL("rows", 6, 26, 40, 8),
+    EDIT(1004, 50, 24, 42, 12),
+    LABEL("columns", 6, 42, 40, 8),
+    EDIT(1005, 50, 40, 42, 12),
+    LABEL("block size", 6, 58, 40, 8),
+    EDIT(1006, 50, 56, 42, 12),
+    MESSAGE(1010, 6, 74, 176, 20),
+};
+
+constexpr DialogControl DIALOG_108[] = {
+    LABEL("red", 6, 10, 30, 8),
+    EDIT(1001, 40, 8, 42, 12),
+    LABEL("green", 6, 26, 30, 8),
+    EDIT(1002, 40, 24, 42, 12),
+    LABEL("blue", 6, 42, 30, 8),
+    EDIT(1003, 40, 40, 42, 12),
+    LABEL("alpha", 6, 58, 30, 8),
+    EDIT(1004, 40, 56, 42, 12),
+    MESSAGE(1010, 6, 74, 150, 20),
+};
+
+constexpr DialogControl DIALOG_109[] = {
+    LABEL("言語", 7, 10, 50, 8),
+    CHECK(IDC_SETTINGS_JAPANESE, "日本語", 60, 9, 50, 10),
+    CHECK(IDC_SETTINGS_ENGLISH, "English", 115, 9, 50, 10),
+    LABEL("クイック保存のフォルダ (空: 作業フォルダ)", 7, 28, 200, 8),
+    EDIT(IDC_SETTINGS_FOLDER, 7, 39, 200, 14),
+    MESSAGE(IDC_SETTINGS_MESSAGE, 7, 57, 200, 16),
+    DEFBUTTON(1, "OK", 103, 76, 50, 14),
+    BUTTON(2, "キャンセル", 157, 76, 50, 14),
+};
+
 template <std::size_t N>
 constexpr DialogResource DIALOG(int id, const char* caption, int cx, int cy, const DialogControl (&controls)[N]) {
   return {id, caption, cx, cy, "MS Shell Dlg", 8, PANEL_STYLE, controls, N};
@@ -93,6 +135,10 @@ constexpr DialogResource DIALOGS[] = {
     DIALOG(IDD_EMITTER_STATUS, "Glimmerloom - Emitter Status", 240, 184, DIALOG_102),
     DIALOG(IDD_PARTICLE_STATUS, "Parrticle Status Panel", 199, 132, DIALOG_104),
     DIALOG(IDD_SKY_DOME, "SkyDomeStatus", 126, 93, DIALOG_105),
+    DIALOG(IDD_MESH_FIELD, "MeshFieldStatus", 188, 100, DIALOG_GRID),
+    DIALOG(IDD_MESH_WALL, "MeshWallStatus", 188, 100, DIALOG_GRID),
+    DIALOG(IDD_CLEAR_COLOR, "ScreenClearColor", 162, 100, DIALOG_108),
+    DIALOG(IDD_TOOL_SETTINGS, "ツールの設定", 214, 97, DIALOG_109),
 };
 
 }  // namespace

@@ -43,6 +43,19 @@ constexpr Gloss GLOSSES[] = {
     {"バージョン情報(A)", "Version information (A)"},
     // Dialogs 102, 104, 105
     {"キャンセル", "Cancel"},
+    // Dialogs 106, 107: why the field or the wall cannot be built from the panel's values
+    {"この値では作れません (%s が数ではありません)", "This value cannot be built (%s is not a number)"},
+    {"この値では作れません (%s が有限の数ではありません)", "This value cannot be built (%s is not a finite number)"},
+    {"この値では作れません (%s が整数ではありません)", "This value cannot be built (%s is not a whole number)"},
+    {"この値では作れません (ブロックがありません)", "This value cannot be built (there are no blocks)"},
+    {"この値では作れません (頂点が %s 個で、65536 個を超えます)",
+     "This value cannot be built (%s vertices, more than 65536)"},
+    {"この値では作れません (%s は %s から %s までです)", "This value cannot be built (%s must lie between %s and %s)"},
+    {"この値では作れません", "This value cannot be built"},
+    // Dialog 108
+    {"この色にはできません (%s が数ではありません)", "This colour cannot be used (%s is not a number)"},
+    {"この色にはできません (%s が有限の数ではありません)", "This colour cannot be used (%s is not a finite number)"},
+    {"%s は 0 から 1 までなので %s にしました", "%s must lie between 0 and 1, so %s is used"},
     // The shell and the device
     {"終了しますか？", "Quit?"},
     {"注意", "Caution"},
@@ -65,6 +78,24 @@ constexpr Gloss GLOSSES[] = {
     {"ファイルが選択されました。\nファイル名は\n%s\nです。", "A file has been selected.\nThe file name is\n%s"},
     {"%sを保存できませんでした\n(%s)", "%s could not be saved\n(%s)"},
     {"%sで保存しました", "Saved as %s"},
+    // Effect files, the C header, the status line
+    {"無題", "Untitled"},
+    {"未保存の変更があります", "unsaved changes"},
+    {"%sへの変更を保存しますか？", "Save the changes to %s?"},
+    {"%sを開けませんでした\n(%s)", "%s could not be opened\n(%s)"},
+    {"%sを書き出しました", "Wrote %s"},
+    // The version box
+    {"バージョン情報", "Version information"},
+    {"Glimmerloom ver1.01\nビルド %s\n%s\nOpenGL %s\n%s", "Glimmerloom ver1.01\nBuild %s\n%s\nOpenGL %s\n%s"},
+    // The tool settings (dialog 109, the settings file)
+    {"ツールの設定", "Tool settings"},
+    {"言語", "Language"},
+    {"日本語", "Japanese"},
+    {"クイック保存のフォルダ (空: 作業フォルダ)", "Quick save folder (empty: the working folder)"},
+    {"このフォルダはありません", "There is no such folder"},
+    {"設定を保存できませんでした (%s)", "The settings could not be saved (%s)"},
+    {"ツールの設定を読めませんでした。既定の設定を使います。\n(%s)",
+     "The tool settings could not be read. The defaults are used.\n(%s)"},
     // Textures, buffers, the debug manager
     {"テクスチャファイルの読み込みに失敗しました!", "The texture file could not be loaded!"},
     {"DEBUGテクスチャファイルの読み込みに失敗しました!", "DEBUG: the texture file could not be loaded!"},

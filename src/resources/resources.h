@@ -75,6 +75,15 @@ struct DialogResource {
 constexpr int IDD_EMITTER_STATUS = 102;
 constexpr int IDD_PARTICLE_STATUS = 104;
 constexpr int IDD_SKY_DOME = 105;
+constexpr int IDD_MESH_FIELD = 106;
+constexpr int IDD_MESH_WALL = 107;
+constexpr int IDD_CLEAR_COLOR = 108;
+// The tool settings and its controls.
+constexpr int IDD_TOOL_SETTINGS = 109;
+constexpr int IDC_SETTINGS_JAPANESE = 1001;
+constexpr int IDC_SETTINGS_ENGLISH = 1002;
+constexpr int IDC_SETTINGS_FOLDER = 1003;
+constexpr int IDC_SETTINGS_MESSAGE = 1004;
 
 // The dialog of the given id, or null.
 const DialogResource* FindDialog(int id);

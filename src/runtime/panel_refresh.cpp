@@ -11,6 +11,9 @@ struct Request {
 Request g_emitter{true, nullptr};
 Request g_particle{false, nullptr};
 Request g_dome{false, nullptr};
+Request g_field{false, nullptr};
+Request g_wall{false, nullptr};
+Request g_clearColor{false, nullptr};
 
 // The request stays set while the fields are written, so their change
 // notifications apply nothing.
@@ -36,3 +39,18 @@ void SetDomePanelRefresh(bool bRefresh) { g_dome.pending = bRefresh; }
 bool IsDomePanelRefreshPending() { return g_dome.pending; }
 void RefreshDomePanel() { Refresh(g_dome); }
 void SetDomePanelFiller(PanelFiller fill) { g_dome.fill = fill; }
+
+void SetFieldPanelRefresh(bool bRefresh) { g_field.pending = bRefresh; }
+bool IsFieldPanelRefreshPending() { return g_field.pending; }
+void RefreshFieldPanel() { Refresh(g_field); }
+void SetFieldPanelFiller(PanelFiller fill) { g_field.fill = fill; }
+
+void SetWallPanelRefresh(bool bRefresh) { g_wall.pending = bRefresh; }
+bool IsWallPanelRefreshPending() { return g_wall.pending; }
+void RefreshWallPanel() { Refresh(g_wall); }
+void SetWallPanelFiller(PanelFiller fill) { g_wall.fill = fill; }
+
+void SetClearColorPanelRefresh(bool bRefresh) { g_clearColor.pending = bRefresh; }
+bool IsClearColorPanelRefreshPending() { return g_clearColor.pending; }
+void RefreshClearColorPanel() { Refresh(g_clearColor); }
+void SetClearColorPanelFiller(PanelFiller fill) { g_clearColor.fill = fill; }

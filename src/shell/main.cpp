@@ -6,11 +6,13 @@
 
 #include "diagnostics/debug_manager.h"
 #include "diagnostics/debug_text.h"
+#include "editor/effect_document.h"
 #include "editor/emitter_file.h"
 #include "editor/menu.h"
 #include "editor/panels/dome_panel.h"
 #include "editor/panels/emitter_panel.h"
 #include "editor/panels/particle_panel.h"
+#include "editor/tool_settings.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "particle/emitter.h"
@@ -115,7 +117,12 @@ int WinMain(const plat::Options& options) {
     return 1;
   }
 
+  // The user's tool settings (a bad file is reported here), then the start
+  // state New returns to, then the file of the command line.
+  LoadToolSettings();
+  InitEffectDocument();
   LoadEmitterFromCommandLine(options.emitterFile.c_str());
+  LoadEffectFromCommandLine(options.emitterFile.c_str());
 
   plat::ShowWindow(hWnd);
   plat::UpdateWindow(hWnd);
@@ -225,10 +232,14 @@ void Update() {
     }
   }
 
+  UpdateEffectDocument();
   UpdateDebugManagers();
   RefreshEmitterPanel();
   RefreshParticlePanel();
   RefreshDomePanel();
+  RefreshFieldPanel();
+  RefreshWallPanel();
+  RefreshClearColorPanel();
 }
 
 void Draw() {

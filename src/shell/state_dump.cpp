@@ -9,6 +9,7 @@
 
 #include "diagnostics/debug_manager.h"
 #include "diagnostics/debug_text.h"
+#include "editor/effect_document.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "particle/emitter.h"
@@ -255,6 +256,7 @@ void WriteGrid(plat::JsonWriter& json, const char* key, const scene::GridMesh& m
 void WriteScene(plat::JsonWriter& json) {
   json.Key("scene");
   json.BeginObject();
+  Color(json, "clear_color", GetClearColor());
   WriteGrid(json, "field", GetMeshField());
   WriteGrid(json, "wall", GetMeshWall());
   const SKY_DOME_PARAM dome = GetSkyDomeParam();
@@ -384,6 +386,15 @@ std::string BuildStateDump() {
   WriteDiagnostics(json);
   WriteInput(json);
   WriteMenuAndPanels(json);
+  json.Key("effect");
+  json.BeginObject();
+  json.Key("path");
+  json.Value(GetEffectPath());
+  json.Key("changed");
+  json.Value(IsEffectChanged());
+  json.Key("status");
+  json.Value(plat::StatusText());
+  json.EndObject();
   json.Key("messages");
   json.BeginArray();
   for (const plat::ShownMessage& m : plat::ShownMessages()) {

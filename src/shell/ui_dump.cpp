@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "editor/panels/clear_color_panel.h"
 #include "editor/panels/dome_panel.h"
 #include "editor/panels/emitter_panel.h"
+#include "editor/panels/grid_panel.h"
 #include "editor/panels/particle_panel.h"
 #include "platform/os/language.h"
 #include "platform/ui/dialog.h"
@@ -59,6 +61,9 @@ bool RememberedPanel(int dialog, plat::HWND hwnd) {
     case res::IDD_EMITTER_STATUS: return IsEmitterPanelCopy(hwnd);
     case res::IDD_PARTICLE_STATUS: return IsParticlePanelCopy(hwnd);
     case res::IDD_SKY_DOME: return IsDomePanelCopy(hwnd);
+    case res::IDD_MESH_FIELD: return IsFieldPanelCopy(hwnd);
+    case res::IDD_MESH_WALL: return IsWallPanelCopy(hwnd);
+    case res::IDD_CLEAR_COLOR: return IsClearColorPanelCopy(hwnd);
     default: return false;
   }
 }
@@ -109,6 +114,10 @@ void WriteLayout(plat::JsonWriter& json) {
   const plat::SceneRect scene = plat::CurrentScene();
   Rect(json, static_cast<float>(scene.x), static_cast<float>(scene.y), static_cast<float>(scene.width),
        static_cast<float>(scene.height));
+  json.Key("status");
+  const plat::SceneRect status = plat::CurrentStatusBar();
+  Rect(json, static_cast<float>(status.x), static_cast<float>(status.y), static_cast<float>(status.width),
+       static_cast<float>(status.height));
   json.Key("menu");
   json.BeginArray();
   for (const plat::MenuRect& r : plat::MenuLayout()) {

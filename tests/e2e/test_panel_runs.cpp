@@ -48,13 +48,12 @@ TEST(PanelRun, MenuInTheDumpIsMenu101) {
             nlohmann::json::parse(R"j({"id": 40024, "text": "カメラRESET( &V )", "enabled": true})j"));
   EXPECT_EQ(menu[4]["items"], nlohmann::json::parse(
                                   R"j([{"id": 40031, "text": "EMITTERの追加(&A)", "enabled": true}, {"separator": true}])j"));
-  EXPECT_EQ(menu[5]["items"], nlohmann::json::parse(R"j([{"id": 40017, "text": "バージョン情報(A)", "enabled": false}])j"));
-  // Exactly the items without an action are unavailable.
-  const std::set<int> withActions = {40002, 40032, 40018, 40019, 40021, 40022, 40033,
-                                     40034, 40024, 40031, 40025, 40035, 40029};
+  EXPECT_EQ(menu[5]["items"], nlohmann::json::parse(R"j([{"id": 40017, "text": "バージョン情報(A)", "enabled": true}])j"));
+  // Exactly the items without an action are unavailable: the Edit popup's and both Close items.
+  const std::set<int> withoutActions = {40006, 40007, 40008, 40009, 40010, 40011, 40016, 40020};
   for (const auto& popup : menu) {
     for (const auto& item : popup["items"]) {
-      if (item.contains("id")) EXPECT_EQ(item["enabled"], withActions.count(item["id"].get<int>()) == 1) << item;
+      if (item.contains("id")) EXPECT_EQ(item["enabled"], withoutActions.count(item["id"].get<int>()) == 0) << item;
     }
   }
   // The panel made with the window, filled in the first frame.

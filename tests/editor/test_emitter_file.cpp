@@ -475,3 +475,54 @@ TEST(FileDialogLogic, OkOnTheNameBox) {
   EXPECT_FALSE(plat::filedlg::ListFolder(dir + "/none", {"*.*"}, entries));
   fs::remove_all(dir);
 }
+
+TEST(FileDialogLogic, SavingAddsTheExtensionAndRefusesFolders) {
+  const std::string dir = (fs::path(testing::TempDir()) / ("dialog_save_" + std::to_string(::getpid()))).string();
+  fs::remove_all(dir);
+  fs::create_directories(dir + "/sub");
+  fs::create_directories(dir + "/taken.glfx");
+  using Kind = plat::filedlg::Outcome::Kind;
+  const DWORD flags = plat::OFN_PATHMUSTEXIST | plat::OFN_OVERWRITEPROMPT;
+  const std::pair<std::string, std::pair<Kind, std::string>> cases[] = {
+      {"fire", {Kind::Chosen, dir + "/fire.glfx"}},
+      {"fire.glfx", {Kind::Chosen, dir + "/fire.glfx"}},
+      {"fire.v2", {Kind::Chosen, dir + "/fire.v2.glfx"}},
+      {"sub/fire", {Kind::Chosen, dir + "/sub/fire.glfx"}},
+      {"sub", {Kind::EnterFolder, dir + "/sub"}},
+      {"taken", {Kind::Refused, ""}},  // "taken.glfx" is a folder
+      {"none/fire", {Kind::Refused, ""}},
+      {"*.glfx", {Kind::SetPatterns, dir}},
+  };
+  for (const auto& [text, expected] : cases) {
+    const auto o = plat::filedlg::PressOk(dir, text, flags, "glfx");
+    EXPECT_EQ(o.kind, expected.first) << text;
+    if (!expected.second.empty()) {
+      EXPECT_EQ(o.path, expected.second) << text;
+    }
+  }
+  fs::remove_all(dir);
+}
+
+// Headless, the replace question takes the box's default (no): the browser
+// goes on to the next answer, and a name that exists is never chosen unasked.
+TEST_F(EmitterFileTest, SavingOverAnExistingFileAsksFirst) {
+  WriteBytes(In("old.glfx"), "old");
+  plat::QueueFileDialogAnswer(In("old"));
+  plat::QueueFileDialogAnswer(In("new"));
+  plat::OPENFILENAME ofn;
+  ofn.lpstrFilter = "Effect Format\0*.glfx\0";
+  ofn.lpstrDefExt = "glfx";
+  ofn.Flags = plat::OFN_PATHMUSTEXIST | plat::OFN_OVERWRITEPROMPT | plat::OFN_NOCHANGEDIR;
+  ASSERT_TRUE(plat::GetSaveFileName(&ofn));
+  EXPECT_EQ(ofn.file, In("new.glfx"));
+  ASSERT_EQ(plat::ShownMessages().size(), messagesBefore + 1);
+  const plat::ShownMessage& box = plat::ShownMessages().back();
+  EXPECT_EQ(box.text, "old.glfxは既に存在します。\n上書きしますか？");
+  EXPECT_EQ(box.caption, "名前を付けて保存");
+  EXPECT_EQ(box.answer, "no");
+  EXPECT_EQ(ReadBytes(In("old.glfx")), "old");
+  EXPECT_EQ(plat::GetCurrentDirectory(), startDir);  // OFN_NOCHANGEDIR
+
+  plat::QueueFileDialogAnswer(In("old"));
+  EXPECT_FALSE(plat::GetSaveFileName(&ofn));  // not replaced, and no answer left: cancelled
+}

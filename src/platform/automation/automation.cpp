@@ -129,7 +129,8 @@ std::string ApplyValue(const SwitchInfo& sw, std::string_view value, Options& o)
       if (v == "yes") o.answer = Answer::Yes;
       else if (v == "no") o.answer = Answer::No;
       else if (v == "ok") o.answer = Answer::Ok;
-      else return name + ": " + Quote(value) + " is not one of yes, no, ok";
+      else if (v == "cancel") o.answer = Answer::Cancel;
+      else return name + ": " + Quote(value) + " is not one of yes, no, ok, cancel";
       return {};
     }
     case Switch::Lang: {
@@ -467,9 +468,9 @@ OptionsResult ParseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string UsageText() {
-  return "Usage: glimmerloom [options] [emitter-file]\n"
+  return "Usage: glimmerloom [options] [file]\n"
          "\n"
-         "  emitter-file            emitter file to open at start-up\n"
+         "  file                    emitter file (.bin) or effect file (.glfx) to open at start-up\n"
          "  --headless              run without showing a window\n"
          "  --frames N              quit after N frames (N >= 1)\n"
          "  --fixed-step            advance time by a fixed step each frame instead of the clock\n"
@@ -477,8 +478,9 @@ std::string UsageText() {
          "  --script FILE           play the input events listed in FILE\n"
          "  --screenshot FILE.png   save a screenshot to FILE.png after the last frame\n"
          "  --dump-state FILE.json  write the editor state to FILE.json after the last frame\n"
-         "  --answer yes|no|ok      answer every message box this way\n"
-         "  --lang ja|en            the interface's language (default: GLIMMERLOOM_LANG, else ja)\n"
+         "  --answer A              answer every message box with A: yes, no, ok or cancel\n"
+         "  --lang ja|en            the interface's language (default: GLIMMERLOOM_LANG, else the\n"
+         "                          tool settings, else ja)\n"
          "  -h, --help              show this help and exit\n"
          "\n"
          "Values may also be written --switch=value. A lone \"--\" ends the switches.\n";

@@ -4,6 +4,12 @@
 
 #include "platform/gfx/gfx_gl.h"
 
+namespace {
+GraphicsDriverInfo g_driver;
+}  // namespace
+
+GraphicsDriverInfo CurrentGraphicsDriver() { return g_driver; }
+
 HRESULT GfxSystem::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* pMode) const {
   if (adapter != D3DADAPTER_DEFAULT || !pMode) return D3DERR_INVALIDCALL;
   int w = 0, h = 0;
@@ -21,6 +27,7 @@ HRESULT GfxSystem::CreateDevice(UINT adapter, D3DDEVTYPE, plat::HWND focusWindow
   *ppDevice = nullptr;
   if (!plat::HasGraphicsContext(focusWindow)) return D3DERR_NOTAVAILABLE;
   const GlInfo info = QueryGlInfo();
+  g_driver = {info.renderer, info.version};
   if ((behaviourFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING) && info.software) return D3DERR_NOTAVAILABLE;
   std::string error;
   std::unique_ptr<GlBackend> backend = CreateGlBackend(error);

@@ -2,6 +2,8 @@
 // creation on the main window's context.
 #pragma once
 
+#include <string>
+
 #include "platform/gfx/gfx.h"
 #include "platform/os/os.h"
 
@@ -43,6 +45,14 @@ class GfxSystem {
 
 // Null when the window system has no video.
 GfxSystem* Direct3DCreate9(UINT sdkVersion);
+
+// The OpenGL renderer and version the last device was created on, as the
+// driver names them ("llvmpipe (LLVM 15.0.6, 256 bits)", "3.3 (Core Profile)
+// Mesa 22.3.6"); empty before any device.
+struct GraphicsDriverInfo {
+  std::string renderer, version;
+};
+GraphicsDriverInfo CurrentGraphicsDriver();
 
 using IDirect3D9 = GfxSystem;
 using LPDIRECT3D9 = GfxSystem*;

@@ -10,6 +10,7 @@ namespace plat {
 namespace {
 
 Language g_language = Language::Japanese;
+bool g_chosen = false;  // the command line or the environment chose the language
 
 // The platform's own texts: the file browser and the message boxes' buttons.
 constexpr res::Gloss PLATFORM_GLOSSES[] = {
@@ -20,6 +21,9 @@ constexpr res::Gloss PLATFORM_GLOSSES[] = {
     {"キャンセル", "Cancel"},
     {"開く", "Open"},
     {"開く(O)", "Open (O)"},
+    {"保存(S)", "Save (S)"},
+    {"%sは既に存在します。\n上書きしますか？", "%s already exists.\nDo you want to replace it?"},
+    {"%s\nフォルダです。別の名前を入力してください。", "%s\nThis is a folder. Enter another name."},
     {"場所:", "Look in:"},
     {"上へ", "Up"},
     {"名前", "Name"},
@@ -91,16 +95,22 @@ bool Translate(const res::Gloss* glosses, std::size_t count, std::string_view te
 }  // namespace
 
 void SetLanguage(Language language) {
+  g_chosen = language != Language::Default;
   if (language == Language::Default) {
     language = Language::Japanese;
     if (const char* env = std::getenv("GLIMMERLOOM_LANG"); env && *env) {
       const std::string_view v(env);
+      if (v == "en" || v == "ja") g_chosen = true;
       if (v == "en") language = Language::English;
       else if (v != "ja")
         std::fprintf(stderr, "glimmerloom: GLIMMERLOOM_LANG=%s is not one of ja, en; the interface stays Japanese\n", env);
     }
   }
   g_language = language;
+}
+
+void SetSettingsLanguage(Language language) {
+  if (!g_chosen && language != Language::Default) g_language = language;
 }
 
 Language CurrentLanguage() { return g_language; }

@@ -16,6 +16,9 @@ namespace plat {
 // environment, else Japanese. An unknown value there is reported on standard
 // error and ignored.
 void SetLanguage(Language language);
+// The language the user's settings keep: taken unless the command line or
+// GLIMMERLOOM_LANG chose one for this run.
+void SetSettingsLanguage(Language language);
 Language CurrentLanguage();
 // "ja" or "en".
 const char* LanguageCode();

@@ -14,7 +14,7 @@ namespace plat {
 enum class Language { Default, Japanese, English };
 
 // How modal message boxes are answered without a person present.
-enum class Answer { Default, Yes, No, Ok };
+enum class Answer { Default, Yes, No, Ok, Cancel };
 
 struct Options {
   bool headless = false;

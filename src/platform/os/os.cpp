@@ -23,6 +23,9 @@ namespace plat {
 namespace {
 
 constexpr int MENU_BAR_HEIGHT = static_cast<int>(UI_FONT_SIZE + 2 * UI_FRAME_PADDING_Y);
+constexpr int STATUS_BAR_HEIGHT = MENU_BAR_HEIGHT;
+// What the window shows besides the scene: the menu bar above, the status line below.
+constexpr int CHROME_HEIGHT = MENU_BAR_HEIGHT + STATUS_BAR_HEIGHT;
 constexpr std::uint32_t FIXED_STEP_MS = 16;
 constexpr int SCENE_WIDTH = 1280;
 constexpr int SCENE_HEIGHT = 720;
@@ -32,6 +35,7 @@ constexpr int FRAME_ROOM_Y = 48;
 
 struct State {
   Options options;
+  std::string statusText;
   bool started = false;
   InterfaceHooks ui;
   bool interfaceUp = false;  // the interface started over the main window
@@ -154,9 +158,10 @@ const char* AnswerName(int answer) {
 int ScriptedAnswer(UINT type) {
   const UINT buttons = type & MB_TYPEMASK;
   switch (g.options.answer) {
-    case Answer::Yes: if (buttons == MB_YESNO) return IDYES; break;
-    case Answer::No: if (buttons == MB_YESNO) return IDNO; break;
+    case Answer::Yes: if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) return IDYES; break;
+    case Answer::No: if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) return IDNO; break;
     case Answer::Ok: if (buttons == MB_OK || buttons == MB_OKCANCEL) return IDOK; break;
+    case Answer::Cancel: if (buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL) return IDCANCEL; break;
     case Answer::Default: break;
   }
   return DefaultMessageBoxAnswer(type);
@@ -175,7 +180,7 @@ std::string OneLine(const char* text) {
 }  // namespace
 
 SceneRect PlaceScene(int windowWidth, int windowHeight) {
-  const int areaHeight = std::max(1, windowHeight - MENU_BAR_HEIGHT);
+  const int areaHeight = std::max(1, windowHeight - CHROME_HEIGHT);
   windowWidth = std::max(1, windowWidth);
   if (windowWidth == SCENE_WIDTH && areaHeight == SCENE_HEIGHT) return {0, MENU_BAR_HEIGHT, SCENE_WIDTH, SCENE_HEIGHT};
   const double scale = std::min(windowWidth / static_cast<double>(SCENE_WIDTH), areaHeight / static_cast<double>(SCENE_HEIGHT));
@@ -187,10 +192,24 @@ SceneRect PlaceScene(int windowWidth, int windowHeight) {
   return r;
 }
 
-SceneRect CurrentScene() {
-  int width = SCENE_WIDTH, height = SCENE_HEIGHT + MENU_BAR_HEIGHT;
+namespace {
+void CurrentWindowSize(int& width, int& height) {
+  width = SCENE_WIDTH;
+  height = SCENE_HEIGHT + CHROME_HEIGHT;
   if (g.main && g.main->sdl && !g.options.headless) SDL_GetWindowSize(g.main->sdl, &width, &height);
+}
+}  // namespace
+
+SceneRect CurrentScene() {
+  int width = 0, height = 0;
+  CurrentWindowSize(width, height);
   return PlaceScene(width, height);
+}
+
+SceneRect CurrentStatusBar() {
+  int width = 0, height = 0;
+  CurrentWindowSize(width, height);
+  return {0, std::max(0, height - STATUS_BAR_HEIGHT), width, STATUS_BAR_HEIGHT};
 }
 
 double SceneScale() { return CurrentScene().width / static_cast<double>(SCENE_WIDTH); }
@@ -199,6 +218,7 @@ int DefaultMessageBoxAnswer(UINT type) {
   const UINT buttons = type & MB_TYPEMASK;
   const bool second = (type & MB_DEFBUTTON2) != 0;
   if (buttons == MB_YESNO) return second ? IDNO : IDYES;
+  if (buttons == MB_YESNOCANCEL) return (type & MB_DEFBUTTON3) ? IDCANCEL : second ? IDNO : IDYES;
   if (buttons == MB_OKCANCEL) return second ? IDCANCEL : IDOK;
   return IDOK;
 }
@@ -277,7 +297,7 @@ void GetDesktopSize(int& width, int& height) {
 
 void GetOuterSize(int clientWidth, int clientHeight, int& width, int& height) {
   width = clientWidth;
-  height = clientHeight + MENU_BAR_HEIGHT;
+  height = clientHeight + CHROME_HEIGHT;
   if (g.main && g.main->sdl) {
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(g.main->sdl, &top, &left, &bottom, &right) == 0) {
@@ -302,7 +322,7 @@ HWND CreateMainWindow(const WindowDesc& desc, int x, int y) {
   int clientWidth = desc.clientWidth, clientHeight = desc.clientHeight;
   SDL_Rect usable;
   if (!g.options.headless && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    const int roomWidth = usable.w - FRAME_ROOM_X, roomHeight = usable.h - FRAME_ROOM_Y - MENU_BAR_HEIGHT;
+    const int roomWidth = usable.w - FRAME_ROOM_X, roomHeight = usable.h - FRAME_ROOM_Y - CHROME_HEIGHT;
     if (roomWidth > 0 && roomHeight > 0 && (clientWidth > roomWidth || clientHeight > roomHeight)) {
       const double scale = std::min(roomWidth / static_cast<double>(clientWidth), roomHeight / static_cast<double>(clientHeight));
       clientWidth = static_cast<int>(clientWidth * scale);
@@ -313,11 +333,11 @@ HWND CreateMainWindow(const WindowDesc& desc, int x, int y) {
     }
   }
   const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-  w->sdl = SDL_CreateWindow(desc.title, x, y, clientWidth, clientHeight + MENU_BAR_HEIGHT, flags | SDL_WINDOW_OPENGL);
+  w->sdl = SDL_CreateWindow(desc.title, x, y, clientWidth, clientHeight + CHROME_HEIGHT, flags | SDL_WINDOW_OPENGL);
   if (!w->sdl) {
     // No OpenGL on this display: keep a plain window so start-up can report it in order.
     w->glError = SDL_GetError();
-    w->sdl = SDL_CreateWindow(desc.title, x, y, clientWidth, clientHeight + MENU_BAR_HEIGHT, flags);
+    w->sdl = SDL_CreateWindow(desc.title, x, y, clientWidth, clientHeight + CHROME_HEIGHT, flags);
   }
   if (!w->sdl) {
     Warn(std::string("cannot create the window: ") + SDL_GetError());
@@ -330,7 +350,7 @@ HWND CreateMainWindow(const WindowDesc& desc, int x, int y) {
     SDL_SetWindowIcon(w->sdl, surface);
     SDL_FreeSurface(surface);
   }
-  SDL_SetWindowMinimumSize(w->sdl, 320, 180 + MENU_BAR_HEIGHT);
+  SDL_SetWindowMinimumSize(w->sdl, 320, 180 + CHROME_HEIGHT);
   if (SDL_Cursor* cross = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR)) SDL_SetCursor(cross);
   SDL_EventState(SDL_DROPFILE, desc.acceptFiles ? SDL_ENABLE : SDL_DISABLE);
   if (w->glError.empty()) w->gl = SDL_GL_CreateContext(w->sdl);
@@ -405,6 +425,18 @@ void WaitForEvent(std::uint32_t milliseconds) {
 
 int MenuBarHeight() { return MENU_BAR_HEIGHT; }
 
+int StatusBarHeight() { return STATUS_BAR_HEIGHT; }
+
+std::string WindowSystemVersion() {
+  SDL_version v;
+  SDL_GetVersion(&v);
+  return "SDL " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+}
+
+void SetStatusText(const std::string& text) { g.statusText = text; }
+
+const std::string& StatusText() { return g.statusText; }
+
 int MessageBox(HWND, const char* rawText, const char* rawCaption, UINT type) {
   // The texts as the interface's language shows them, everywhere they go.
   const std::string shownText = DisplayText(rawText ? rawText : "");
@@ -425,17 +457,21 @@ int MessageBox(HWND, const char* rawText, const char* rawCaption, UINT type) {
     // No window to draw in yet (or any more): the window system's own box.
     const UINT buttons = type & MB_TYPEMASK;
     const std::string no = DisplayText("いいえ"), yes = DisplayText("はい");
-    SDL_MessageBoxButtonData yesNo[] = {{0, IDNO, no.c_str()}, {0, IDYES, yes.c_str()}};
+    const std::string cancel = DisplayText("キャンセル");
+    SDL_MessageBoxButtonData yesNo[] = {{0, IDCANCEL, cancel.c_str()}, {0, IDNO, no.c_str()}, {0, IDYES, yes.c_str()}};
     SDL_MessageBoxButtonData ok[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"}};
     const int def = DefaultMessageBoxAnswer(type);
     for (auto& b : yesNo)
       if (b.buttonid == def) b.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    // Yes/No shows the last two; Yes/No/Cancel all three, Cancel on Escape.
+    if (buttons == MB_YESNOCANCEL) yesNo[0].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    const bool withCancel = buttons == MB_YESNOCANCEL, question = buttons == MB_YESNO || withCancel;
     SDL_MessageBoxData data{};
     data.flags = (type & MB_ICONMASK) == MB_ICONERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
     data.title = caption;
     data.message = text;
-    data.numbuttons = buttons == MB_YESNO ? 2 : 1;
-    data.buttons = buttons == MB_YESNO ? yesNo : ok;
+    data.numbuttons = withCancel ? 3 : question ? 2 : 1;
+    data.buttons = withCancel ? yesNo : question ? yesNo + 1 : ok;
     int pressed = 0;
     if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed <= 0) {
       std::fprintf(stderr, "MessageBox: %s | %s\n", OneLine(caption).c_str(), OneLine(text).c_str());

@@ -34,6 +34,7 @@ constexpr WPARAM VK_ESCAPE = 0x1B;
 
 constexpr UINT MB_OK = 0x0;
 constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_YESNOCANCEL = 0x3;
 constexpr UINT MB_YESNO = 0x4;
 constexpr UINT MB_TYPEMASK = 0xF;
 constexpr UINT MB_ICONERROR = 0x10;
@@ -41,6 +42,7 @@ constexpr UINT MB_ICONWARNING = 0x30;
 constexpr UINT MB_ICONINFORMATION = 0x40;
 constexpr UINT MB_ICONMASK = 0xF0;
 constexpr UINT MB_DEFBUTTON2 = 0x100;
+constexpr UINT MB_DEFBUTTON3 = 0x200;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
@@ -105,8 +107,15 @@ LRESULT DispatchMessage(const MSG* msg);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Waits until an event arrives or `milliseconds` pass (returns at once in fixed-step mode).
 void WaitForEvent(std::uint32_t milliseconds);
+// "SDL 2.26.5": the window system library the program runs on.
+std::string WindowSystemVersion();
 // Height of the menu bar above the scene, in pixels.
 int MenuBarHeight();
+// The status line under the scene: one line of text across the window, which
+// covers neither the scene nor its overlay.
+int StatusBarHeight();
+void SetStatusText(const std::string& text);
+const std::string& StatusText();
 
 // Modal message box; returns IDOK, IDYES or IDNO.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
@@ -127,15 +136,17 @@ std::int64_t QueryPerformanceFrequency();
 bool HasGraphicsContext(HWND hwnd);
 std::string GraphicsContextError(HWND hwnd);
 // Where the window shows the 1280x720 scene, in window pixels from its
-// top-left corner: below the menu bar, 1:1 at the window's own size, else
-// scaled to fit the area below the menu bar with its aspect kept (bars at the
-// sides or top and bottom).
+// top-left corner: between the menu bar and the status line, 1:1 at the
+// window's own size, else scaled to fit that area with its aspect kept (bars
+// at the sides or top and bottom).
 struct SceneRect {
   int x = 0, y = 0, width = 1280, height = 720;
 };
 SceneRect PlaceScene(int windowWidth, int windowHeight);
 // The scene as the main window shows it now.
 SceneRect CurrentScene();
+// Where the status line is now: across the bottom of the window.
+SceneRect CurrentStatusBar();
 // The window layer draws the scene and its interface when the device presents.
 // `showScene` copies the back buffer into the window's scene rectangle.
 void SetSceneSource(std::function<void(int windowWidth, int windowHeight, const SceneRect& rect)> showScene);

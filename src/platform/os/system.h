@@ -2,6 +2,7 @@
 // commands use them.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -19,6 +20,19 @@ std::string AbsolutePath(const std::string& path);
 // a missing or unreadable file, and for folders, pipes and devices, which a
 // read would not end on or could wait on forever.
 std::FILE* OpenFileForReading(const char* path);
+
+// The whole of a regular file of at most `maxBytes`. False, with `error`
+// naming the path and the reason, for a missing, unreadable or larger file
+// and for anything but a regular file (a FIFO is refused without waiting).
+bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error);
+// Writes `text` to a temporary file beside `path` (the usual permissions),
+// flushes it to the disk, then renames it over `path`: a failed write leaves
+// the previous file as it was. False with `error` naming the path and reason.
+bool WriteFileReplacing(const std::string& path, const std::string& text, std::string& error);
+
+// The folder of this program's settings: $XDG_CONFIG_HOME/glimmerloom, else
+// $HOME/.config/glimmerloom; empty when neither variable gives an absolute path.
+std::string UserSettingsFolder();
 
 // The local calendar date and time of day, from one reading of the clock.
 struct LocalTime {

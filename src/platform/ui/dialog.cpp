@@ -134,14 +134,30 @@ bool Covered(const DialogState& d, std::size_t index) {
   return false;
 }
 
-// Where a new panel first appears: along the bottom of the scene, clear of
-// the overlay's texture list and frame-time panel at the top right (the
-// emitter panel at the right, the others from the left), every further copy
-// a step up and inward so the ones below stay in sight.
+// Where a new panel first appears: the emitter, particle and sky dome panels
+// along the bottom of the scene, clear of the overlay's texture list and
+// frame-time panel at the top right (the emitter panel at the right, the
+// others from the left); the field and wall panels side by side at the top
+// centre, between the overlay's texts, the clear colour panel below them,
+// the tool settings in the middle. Every further copy a step down and inward
+// so the ones before stay in sight.
 ImVec2 FirstPosition(const DialogState& d, const ImVec2& size) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float step = COPY_OFFSET * static_cast<float>((d.copy - 1) % 10);
-  const float y = display.y - size.y - PANEL_MARGIN - step;
+  const float top = ImGui::GetFrameHeight() + PANEL_MARGIN, centre = display.x * 0.5f;
+  switch (d.def->id) {
+    case res::IDD_MESH_FIELD: return ImVec2(centre - size.x - PANEL_MARGIN * 0.5f + step, top + step);
+    case res::IDD_MESH_WALL: return ImVec2(centre + PANEL_MARGIN * 0.5f + step, top + step);
+    case res::IDD_CLEAR_COLOR: {
+      float below = top;
+      if (const res::DialogResource* grid = res::FindDialog(res::IDD_MESH_FIELD))
+        below += Px(grid->cx, grid->cy).y + ImGui::GetFrameHeight() + PANEL_MARGIN;
+      return ImVec2(centre - size.x * 0.5f + step, below + step);
+    }
+    case res::IDD_TOOL_SETTINGS: return ImVec2(centre - size.x * 0.5f + step, (display.y - size.y) * 0.5f + step);
+    default: break;
+  }
+  const float y = display.y - static_cast<float>(StatusBarHeight()) - size.y - PANEL_MARGIN - step;
   if (d.def->id == res::IDD_EMITTER_STATUS) return ImVec2(display.x - size.x - PANEL_MARGIN - step, y);
   float x = PANEL_MARGIN;
   if (d.def->id == res::IDD_SKY_DOME) {
@@ -152,12 +168,13 @@ ImVec2 FirstPosition(const DialogState& d, const ImVec2& size) {
   return ImVec2(x + step, y);
 }
 
-// A panel stays inside the main window, below its menu bar.
+// A panel stays inside the main window, between its menu bar and its status line.
 ImVec2 KeptInside(ImVec2 pos, const ImVec2& size) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float top = ImGui::GetFrameHeight();
+  const float bottom = display.y - static_cast<float>(StatusBarHeight());
   pos.x = std::max(0.0f, std::min(pos.x, display.x - size.x));
-  pos.y = std::max(top, std::min(pos.y, display.y - size.y));
+  pos.y = std::max(top, std::min(pos.y, bottom - size.y));
   return pos;
 }
 
@@ -173,7 +190,9 @@ void DrawControl(DialogState& d, ControlState& c, const ImVec2& origin) {
       ImDrawList* list = ImGui::GetWindowDrawList();
       const ImVec2 end(pos.x + size.x, pos.y + size.y);
       list->PushClipRect(pos, ImVec2(end.x, std::max(end.y, pos.y + fontSize + 1.0f)), true);
-      list->AddText(pos, ImGui::GetColorU32(ImGuiCol_Text), c.text);
+      // A label tall enough for two lines wraps at its width, as a desktop label does.
+      const float wrap = size.y >= 2.0f * fontSize ? size.x : 0.0f;
+      list->AddText(ImGui::GetFont(), fontSize, pos, ImGui::GetColorU32(ImGuiCol_Text), c.text, nullptr, wrap);
       list->PopClipRect();
       break;
     }
@@ -313,8 +332,13 @@ HWND GetDlgItem(HWND dialog, int controlId) {
 BOOL SetDlgItemTextA(HWND dialog, int controlId, const char* text) {
   ControlState* c = FindControl(dialog, controlId);
   if (!c) return FALSE;
-  SetText(*c, text);
-  if (c->def->kind == res::ControlKind::Edit) SendNotification(*c, EN_CHANGE);
+  if (c->def->kind == res::ControlKind::Edit) {
+    SetText(*c, text);
+    SendNotification(*c, EN_CHANGE);
+  } else {
+    // Labels and buttons show the program's texts in the interface's language, as their template texts.
+    SetText(*c, DisplayText(text ? text : "").c_str());
+  }
   return TRUE;
 }
 
@@ -419,7 +443,9 @@ std::vector<DialogSnapshot> ListDialogs() {
     s.unitX = d->unitX;
     s.unitY = d->unitY;
     for (auto& c : d->controls) {
-      if (c->def->kind == res::ControlKind::Edit) s.texts.emplace_back(c->def->id, c->text);
+      // Edits, and labels the program writes to (those with an id of their own).
+      const bool label = c->def->kind == res::ControlKind::Static && c->def->id != res::IDC_STATIC;
+      if (c->def->kind == res::ControlKind::Edit || label) s.texts.emplace_back(c->def->id, c->text);
       if (c->def->kind == res::ControlKind::AutoCheckBox) s.checks.emplace_back(c->def->id, c->checked);
     }
     out.push_back(std::move(s));
@@ -481,6 +507,8 @@ void MeasureUnits() {
   if (baseX > 0.0f) g_unitX = baseX / 4.0f;
   g_unitY = ImGui::GetFontSize() / 8.0f;
 }
+
+std::string InterfaceLibraryVersion() { return std::string("Dear ImGui ") + IMGUI_VERSION; }
 
 void DrawDialogs() {
   bool focused = false;

@@ -58,7 +58,9 @@ BOOL EndDialog(HWND dialog, INT_PTR result);
 BOOL IsWindow(HWND hwnd);
 HWND GetDlgItem(HWND dialog, int controlId);
 // Sets an edit's (or a label's) text, cut to EDIT_TEXT_MAX characters; an
-// edit then notifies its dialog.
+// edit then notifies its dialog. A label (one with an id of its own) or a
+// button shows the text in the interface's language, as its template text;
+// a label tall enough for two lines wraps.
 BOOL SetDlgItemTextA(HWND dialog, int controlId, const char* text);
 // Copies at most maxCount - 1 characters and a terminator; returns the count copied.
 UINT GetDlgItemTextA(HWND dialog, int controlId, char* buffer, int maxCount);
@@ -81,7 +83,8 @@ struct DialogSnapshot {
   int dialog = 0;  // template id
   int copy = 0;    // 1, 2, ... per template id, in creation order
   bool open = false;
-  std::vector<std::pair<int, std::string>> texts;  // every edit, in template order
+  // Every edit and every label with an id of its own, in template order.
+  std::vector<std::pair<int, std::string>> texts;
   std::vector<std::pair<int, bool>> checks;         // every check box
   // Where the panel was last drawn, in window pixels: its client area and
   // the size of a dialog unit (all 0 before it is first drawn).
@@ -95,6 +98,9 @@ std::vector<DialogSnapshot> ListDialogs();
 // Forgets every panel (for tests): they are ended and no longer listed; handles
 // kept by callers still point at them.
 void DestroyAllDialogs();
+
+// "Dear ImGui 1.86": the interface library the menus, panels and boxes are drawn with.
+std::string InterfaceLibraryVersion();
 
 // --- the interface's own --------------------------------------------------
 

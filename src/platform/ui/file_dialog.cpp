@@ -73,6 +73,8 @@ struct Dialog {
   std::vector<filedlg::Filter> filters;
   int filter = 0;
   DWORD flags = 0;
+  bool save = false;
+  std::string defExt;
   std::string folder;
   std::vector<std::string> patterns;
   std::vector<filedlg::Entry> entries;
@@ -104,7 +106,7 @@ struct Dialog {
   }
 
   void Press(const std::string& text) {
-    const filedlg::Outcome o = filedlg::PressOk(folder, text, flags);
+    const filedlg::Outcome o = filedlg::PressOk(folder, text, flags, save ? defExt : std::string());
     message.clear();
     switch (o.kind) {
       case filedlg::Outcome::Nothing: break;
@@ -239,7 +241,7 @@ struct Dialog {
     }
     bool ok = ImGui::InputText("##name", &name, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
     ImGui::SameLine();
-    ok = ImGui::Button(DisplayText("開く(O)").c_str(), ImVec2(buttonWidth, 0)) || ok;
+    ok = ImGui::Button(DisplayText(save ? "保存(S)" : "開く(O)").c_str(), ImVec2(buttonWidth, 0)) || ok;
 
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(DisplayText("ファイルの種類(T):").c_str());
@@ -278,6 +280,15 @@ struct Dialog {
   }
 };
 
+// Saving over an existing file only when the user says so (the box's default is no).
+bool MayReplace(const Dialog& d) {
+  std::error_code ec;
+  if (!d.save || !(d.flags & OFN_OVERWRITEPROMPT) || !fs::exists(d.result, ec)) return true;
+  const std::string name = fs::path(d.result).filename().string();
+  const std::string text = name + "は既に存在します。\n上書きしますか？";
+  return MessageBox(nullptr, text.c_str(), d.title.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
 // The queued answers in order, as typed into the name box; false on a cancel
 // or when no answer is left.
 bool AnswerFromQueue(Dialog& d) {
@@ -293,6 +304,11 @@ bool AnswerFromQueue(Dialog& d) {
       return false;
     }
     d.Press(a.path);
+    if (d.chosen && !MayReplace(d)) {
+      Report(a.path + ": not replaced");
+      d.chosen = d.done = false;
+      continue;
+    }
     if (d.chosen) {
       Report(d.result);
       return true;
@@ -374,7 +390,7 @@ bool ListFolder(const std::string& folder, const std::vector<std::string>& patte
   return true;
 }
 
-Outcome PressOk(const std::string& folder, const std::string& typed, DWORD flags) {
+Outcome PressOk(const std::string& folder, const std::string& typed, DWORD flags, const std::string& defExt) {
   Outcome o;
   std::string text = typed;
   if (text.find_first_not_of(" \t") == std::string::npos) return o;
@@ -408,6 +424,21 @@ Outcome PressOk(const std::string& folder, const std::string& typed, DWORD flags
     o.message = pathMissing;
     return o;
   }
+  if (!defExt.empty()) {
+    // Saving: the name gets its extension, and must not be a folder then.
+    const std::string ext = "." + defExt;
+    fs::path named = path;
+    if (last.size() < ext.size() || last.compare(last.size() - ext.size(), ext.size(), ext) != 0)
+      named += ext;
+    if (IsFolder(named)) {
+      o.kind = Outcome::Refused;
+      o.message = named.filename().string() + "\nフォルダです。別の名前を入力してください。";
+      return o;
+    }
+    o.kind = Outcome::Chosen;
+    o.path = named.string();
+    return o;
+  }
   if ((flags & OFN_FILEMUSTEXIST) && !exists) {
     o.kind = Outcome::Refused;
     o.message = text + "\nファイルが見つかりません。\nファイル名を確認して再実行してください。";
@@ -424,10 +455,14 @@ void QueueFileDialogAnswer(const std::string& path) { g_answers.push_back({false
 void QueueFileDialogCancel() { g_answers.push_back({true, {}}); }
 void ClearFileDialogAnswers() { g_answers.clear(); }
 
-bool GetOpenFileName(OPENFILENAME* ofn) {
+namespace {
+
+bool RunFileDialog(OPENFILENAME* ofn, bool save) {
   if (ofn == nullptr) return false;
   Dialog d;
-  d.title = ofn->lpstrTitle ? ofn->lpstrTitle : "開く";
+  d.save = save;
+  d.defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
+  d.title = ofn->lpstrTitle ? ofn->lpstrTitle : save ? "名前を付けて保存" : "開く";
   d.filters = filedlg::ParseFilterList(ofn->lpstrFilter);
   if (d.filters.empty()) d.filters.push_back({"All", {"*.*"}});
   const int count = static_cast<int>(d.filters.size());
@@ -444,12 +479,24 @@ bool GetOpenFileName(OPENFILENAME* ofn) {
     chosen = AnswerFromQueue(d);
   } else {
     d.Enter(d.folder);
-    chosen = RunModalWindow([&d] { return d.Frame(); }) && d.chosen;
+    // The replace question is asked with the browser closed; a no opens it again.
+    for (;;) {
+      chosen = RunModalWindow([&d] { return d.Frame(); }) && d.chosen;
+      if (!chosen || MayReplace(d)) break;
+      d.chosen = d.done = d.opened = false;
+      d.focusName = true;
+      d.Relist();
+    }
   }
   if (!chosen) return false;
   ofn->file = d.result;
   if (!(ofn->Flags & OFN_NOCHANGEDIR)) SetCurrentDirectory(FolderText(fs::path(d.result).parent_path()));
   return true;
 }
+
+}  // namespace
+
+bool GetOpenFileName(OPENFILENAME* ofn) { return RunFileDialog(ofn, false); }
+bool GetSaveFileName(OPENFILENAME* ofn) { return RunFileDialog(ofn, true); }
 
 }  // namespace plat

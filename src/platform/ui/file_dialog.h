@@ -1,5 +1,8 @@
-// The Open dialog: an in-app modal file browser over the main window, with a
-// folder list, a file name box, a list of file types, OK and Cancel.
+// The Open and Save as dialogs: an in-app modal file browser over the main
+// window, with a folder list, a file name box, a list of file types, OK and
+// Cancel. In its save mode the name need not exist, the default extension is
+// added when the name lacks it, and an existing file is replaced only after
+// the user agrees to it in a message box.
 //
 // Headless, or whenever answers are queued (the scripts' `file` verb), the
 // dialog is not drawn: it takes the next queued answer, checks it as the
@@ -14,6 +17,7 @@
 
 namespace plat {
 
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
 constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
@@ -27,14 +31,21 @@ struct OPENFILENAME {
   // In: the text of the name box. Out: the chosen file's full path, as long as it is.
   std::string file;
   const char* lpstrInitialDir = nullptr;  // null: the current directory
-  const char* lpstrTitle = nullptr;       // null: "開く"
+  const char* lpstrTitle = nullptr;       // null: "開く", or "名前を付けて保存" when saving
   DWORD Flags = 0;
+  // Saving: the extension (without its dot) a chosen name is given when it
+  // does not already end with it; null or empty for none.
+  const char* lpstrDefExt = nullptr;
 };
 
 // Runs the dialog. True with ofn.file set when a file was chosen; then,
 // unless OFN_NOCHANGEDIR is given, the current directory is the file's
 // folder. False when the user cancelled.
 bool GetOpenFileName(OPENFILENAME* ofn);
+// The same browser in its save mode. With OFN_OVERWRITEPROMPT an existing
+// file is chosen only when the user answers yes to replacing it; otherwise
+// the browser stays open (or takes the next queued answer).
+bool GetSaveFileName(OPENFILENAME* ofn);
 
 // Answers for the next dialogs, in order: a path as typed into the name box
 // (relative to the dialog's folder), or a cancel.
@@ -75,7 +86,9 @@ struct Outcome {
   std::vector<std::string> patterns;  // SetPatterns
   std::string message;                // Refused: why, to show in the dialog
 };
-Outcome PressOk(const std::string& folder, const std::string& text, DWORD flags);
+// Saving, `defExt` (without its dot) is added to a chosen name that does not
+// end with it, and a chosen name that is a folder is refused.
+Outcome PressOk(const std::string& folder, const std::string& text, DWORD flags, const std::string& defExt = {});
 
 }  // namespace filedlg
 }  // namespace plat

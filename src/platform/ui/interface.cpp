@@ -100,6 +100,25 @@ void FeedInterfaceKeys() {
 }
 
 // One frame of the interface: the menu bar, then `extra` (a modal box).
+// The status line across the bottom of the window, in the menu bar's colours.
+void DrawStatusBar() {
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float height = static_cast<float>(StatusBarHeight());
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x, vp->Pos.y + vp->Size.y - height));
+  ImGui::SetNextWindowSize(ImVec2(vp->Size.x, height));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(ImGui::GetStyle().ItemSpacing.x, ImGui::GetStyle().FramePadding.y));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_MenuBarBg));
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                                 ImGuiWindowFlags_NoBringToFrontOnFocus;
+  if (ImGui::Begin("##statusbar", nullptr, flags)) ImGui::TextUnformatted(DisplayText(StatusText()).c_str());
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+}
+
 void DrawInterface(Window& w, const std::function<void()>& extra) {
   FeedInterfaceKeys();
   ImGui_ImplOpenGL3_NewFrame();
@@ -122,6 +141,7 @@ void DrawInterface(Window& w, const std::function<void()>& extra) {
   io.KeySuper = (g.uiMods & KMOD_GUI) != 0;
   ImGui::NewFrame();
   DrawMenuBar();
+  DrawStatusBar();
   DrawDialogs();
   if (extra) extra();
   ImGui::Render();
@@ -199,9 +219,11 @@ int RunModalBox(Window& w, const char* text, const char* caption, UINT type) {
       if (e.type == SDL_KEYDOWN && !e.key.repeat) {
         const SDL_Scancode s = e.key.keysym.scancode;
         if (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER || s == SDL_SCANCODE_SPACE) answer = defaultAnswer;
-        if (buttons == MB_YESNO && s == SDL_SCANCODE_Y) answer = IDYES;
-        if (buttons == MB_YESNO && (s == SDL_SCANCODE_N || s == SDL_SCANCODE_ESCAPE)) answer = IDNO;
-        if (buttons != MB_YESNO && s == SDL_SCANCODE_ESCAPE) answer = buttons == MB_OKCANCEL ? IDCANCEL : IDOK;
+        const bool question = buttons == MB_YESNO || buttons == MB_YESNOCANCEL;
+        if (question && s == SDL_SCANCODE_Y) answer = IDYES;
+        if (question && s == SDL_SCANCODE_N) answer = IDNO;
+        if (s == SDL_SCANCODE_ESCAPE)
+          answer = buttons == MB_YESNO ? IDNO : buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL ? IDCANCEL : IDOK;
       }
     }
     if (answer) break;
@@ -225,9 +247,10 @@ int RunModalBox(Window& w, const char* text, const char* caption, UINT type) {
           if (InterfaceButton(label, ImVec2(96, 0), id == defaultAnswer)) answer = id;
           ImGui::SameLine();
         };
-        if (buttons == MB_YESNO) {
+        if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) {
           button(DisplayText("はい(Y)").c_str(), IDYES);
           button(DisplayText("いいえ(N)").c_str(), IDNO);
+          if (buttons == MB_YESNOCANCEL) button(DisplayText("キャンセル").c_str(), IDCANCEL);
         } else {
           button("OK", IDOK);
           if (buttons == MB_OKCANCEL) button(DisplayText("キャンセル").c_str(), IDCANCEL);

@@ -1,0 +1,165 @@
+#include "editor/effect_document.h"
+
+#include <filesystem>
+
+#include "editor/effect.h"
+#include "editor/effect_header.h"
+#include "platform/os/language.h"
+#include "platform/os/path.h"
+#include "platform/os/system.h"
+#include "platform/ui/file_dialog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const CAPTION = "Glimmerloom ver1.01";
+const char EFFECT_FILTER[] = "Effect Format\0*.glfx\0All\0*.*\0";
+const char HEADER_FILTER[] = "C Header\0*.h\0All\0*.*\0";
+
+struct Document {
+  EFFECT start;             // what New returns to
+  std::string path;         // absolute; empty: no file yet
+  EFFECT saved;             // what the file holds (the start state without a file)
+  bool changed = false;
+} g_doc;
+
+void Show(const std::string& text, UINT icon) { plat::MessageBox(nullptr, text.c_str(), CAPTION, plat::MB_OK | icon); }
+
+std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
+
+// The effect now, against the document's file.
+bool ChangedNow() { return !SameEffect(CaptureEffect(g_doc.path), g_doc.saved); }
+
+// The effect now is what `path` holds.
+void TakeAsSaved(const std::string& path) {
+  g_doc.path = path;
+  g_doc.saved = CaptureEffect(path);
+  g_doc.changed = false;
+}
+
+// Asks whether to keep the changes before they would be lost. True when the
+// caller may go on: nothing changed, the user said no, or the save worked.
+bool MaySetAside() {
+  g_doc.changed = ChangedNow();
+  if (!g_doc.changed) return true;
+  const std::string name = g_doc.path.empty() ? plat::DisplayText("無題") : FileName(g_doc.path);
+  const std::string text = name + "への変更を保存しますか？";
+  const int answer = plat::MessageBox(nullptr, text.c_str(), CAPTION, plat::MB_YESNOCANCEL | plat::MB_ICONWARNING);
+  if (answer == plat::IDCANCEL) return false;
+  if (answer == plat::IDNO) return true;
+  return SaveEffect();
+}
+
+bool SaveTo(const std::string& path) {
+  const EFFECT effect = CaptureEffect(path);
+  std::string error;
+  if (!WriteEffectFile(path, effect, error)) {
+    Show(FileName(path) + "を保存できませんでした\n(" + error + ")", plat::MB_ICONERROR);
+    return false;
+  }
+  TakeAsSaved(path);
+  return true;
+}
+
+// The save browser; empty when cancelled.
+std::string AskSaveName(const char* filter, const char* defExt, const char* title, const std::string& name) {
+  plat::OPENFILENAME ofn;
+  ofn.lpstrFilter = filter;
+  ofn.nFilterIndex = 1;
+  ofn.file = name;
+  ofn.lpstrTitle = title;
+  ofn.lpstrDefExt = defExt;
+  const std::string folder = g_doc.path.empty() ? std::string() : fs::path(g_doc.path).parent_path().string();
+  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  // The working folder stays where Open left it, for quick saves.
+  ofn.Flags = plat::OFN_PATHMUSTEXIST | plat::OFN_OVERWRITEPROMPT | plat::OFN_NOCHANGEDIR;
+  if (!plat::GetSaveFileName(&ofn)) return {};
+  return plat::AbsolutePath(ofn.file);
+}
+
+std::string StatusText() {
+  std::string text = g_doc.path.empty() ? plat::DisplayText("無題") : FileName(g_doc.path);
+  if (g_doc.changed) text += " *  " + plat::DisplayText("未保存の変更があります");
+  if (!g_doc.path.empty()) text += "  (" + fs::path(g_doc.path).parent_path().string() + ")";
+  return text;
+}
+
+}  // namespace
+
+void InitEffectDocument() {
+  g_doc = Document();
+  g_doc.start = CaptureEffect("");
+  g_doc.saved = g_doc.start;
+  plat::SetStatusText(StatusText());
+}
+
+void NewEffect() {
+  if (!MaySetAside()) return;
+  std::string error;
+  // The start state's textures are in the table already: nothing can fail here.
+  ApplyEffect(g_doc.start, "", error);
+  TakeAsSaved("");
+}
+
+bool SaveEffect() {
+  if (g_doc.path.empty()) return SaveEffectAs();
+  return SaveTo(g_doc.path);
+}
+
+bool SaveEffectAs() {
+  const std::string name = g_doc.path.empty() ? std::string() : FileName(g_doc.path);
+  const std::string path = AskSaveName(EFFECT_FILTER, "glfx", nullptr, name);
+  return !path.empty() && SaveTo(path);
+}
+
+void ExportEffectHeader() {
+  const std::string name = g_doc.path.empty() ? "effect.h" : fs::path(g_doc.path).stem().string() + ".h";
+  const std::string path = AskSaveName(HEADER_FILTER, "h", "hファイル出力", name);
+  if (path.empty()) return;
+  const EFFECT effect = CaptureEffect(path);
+  const std::string source = g_doc.path.empty() ? plat::DisplayText("無題") : g_doc.path;
+  std::string error;
+  if (!plat::WriteFileReplacing(path, EffectHeaderText(effect, source, FileName(path)), error)) {
+    Show(FileName(path) + "を保存できませんでした\n(" + error + ")", plat::MB_ICONERROR);
+    return;
+  }
+  Show(path + "を書き出しました", plat::MB_ICONINFORMATION);
+}
+
+void ExitEditor(plat::HWND hWnd) {
+  if (!MaySetAside()) return;
+  plat::PostMessage(hWnd, plat::WM_CLOSE, 0, 0);
+}
+
+bool OpenEffect(const std::string& chosen) {
+  if (!MaySetAside()) return false;
+  const std::string path = plat::AbsolutePath(chosen);
+  EFFECT effect;
+  std::string error;
+  if (!ReadEffectFile(path, effect, error) || !ApplyEffect(effect, path, error)) {
+    // Nothing has changed: the reading and every texture are checked before anything is put in place.
+    if (error.rfind(path, 0) != 0) error = path + ": " + error;
+    Show(FileName(path) + "を開けませんでした\n(" + error + ")", plat::MB_ICONERROR);
+    return false;
+  }
+  TakeAsSaved(path);
+  return true;
+}
+
+void LoadEffectFromCommandLine(const char* text) {
+  if (text == nullptr || *text == '\0') return;
+  std::string path = text;
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+  if (plat::SplitPath(path).ext != ".glfx") return;
+  OpenEffect(path);
+}
+
+void UpdateEffectDocument() {
+  g_doc.changed = ChangedNow();
+  plat::SetStatusText(StatusText());
+}
+
+const std::string& GetEffectPath() { return g_doc.path; }
+
+bool IsEffectChanged() { return g_doc.changed; }

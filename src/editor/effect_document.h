@@ -1,0 +1,45 @@
+// The effect as a document: the file it was opened from or saved to, whether
+// it changed since, and the File menu's commands on it (New, Save, Save as,
+// h-file output, Exit), the opening of effect files (the Open command, the
+// command line) and the status line that tells where the effect stands.
+#pragma once
+
+#include <string>
+
+#include "platform/os/os.h"
+
+// Remembers what the editor holds now as the start state New returns to.
+// Called once, after the modules start and before any file is loaded.
+void InitEffectDocument();
+
+// Menu "新規": after the save question when the effect changed, the
+// emitters, vectors, switches and scene go back to the start state (the
+// texture table keeps what it has); the effect has no file then.
+void NewEffect();
+// Menu "上書き保存(&S)": to the effect's file, or as Save as when it has none.
+// False when nothing was saved (cancelled, or the write failed and said so).
+bool SaveEffect();
+// Menu "名前を付けて保存": asks for a name (".glfx" added when missing, an
+// existing file replaced only when the user agrees), then saves.
+bool SaveEffectAs();
+// Menu "hファイル出力": asks for a name (".h" added when missing) and writes
+// the effect as a C header there.
+void ExportEffectHeader();
+// Menu "終了(&X)": after the save question when the effect changed, asks as
+// the window's close box does (the window gets WM_CLOSE).
+void ExitEditor(plat::HWND hWnd);
+
+// Loads the effect file at `path` in place of the editor's, after the save
+// question when the effect changed. A bad file is refused with one box that
+// names the field; nothing changes then. False when nothing was loaded.
+bool OpenEffect(const std::string& path);
+// The command line's text (as the emitter file loader takes it): when it
+// names a .glfx file, that effect is opened.
+void LoadEffectFromCommandLine(const char* text);
+
+// Once a frame: whether the effect changed, and the status line.
+void UpdateEffectDocument();
+// The effect's file (absolute), empty while it has none.
+const std::string& GetEffectPath();
+// Whether the effect differs from its file (or, without one, from the start state).
+bool IsEffectChanged();
