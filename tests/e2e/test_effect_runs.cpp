@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "tests/e2e/real_window.h"
 #include "tests/e2e/run_editor.h"
 
 using namespace e2e;
@@ -365,5 +366,106 @@ TEST(EffectRun, ToolSettingsAreReadAtStartAndKeptFromThePanel) {
   // The next run starts in English.
   r = RunEditor("--headless --fixed-step --frames 1 --answer ok --dump-state " + dir + "/d.json", env);
   EXPECT_EQ(ReadDump(dir + "/d.json")["lang"], "en");
+  fs::remove_all(dir);
+}
+
+// ---------------------------------------------------------------------------
+// In a real window, as a person would: make an effect with the menu, a panel
+// and the keyboard, save it by name in the file browser, quit from the File
+// menu, start again and open it: every part of it is back.
+
+namespace {
+
+// Opens popup `popup` (1-based) by its title and clicks item `id` in it.
+bool ChooseItem(RealWindow& w, int popup, int id) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const nlohmann::json d = w.State();
+    const nlohmann::json* title = Find(d["layout"]["menu"], popup);
+    if (!title) return false;
+    w.Click(CX((*title)["rect"]), CY((*title)["rect"]));
+    if (!w.Wait([id](const nlohmann::json& s) { return Find(s["layout"]["menu"], id) != nullptr; }, 4.0)) continue;
+    const nlohmann::json open = w.State();
+    const nlohmann::json* item = Find(open["layout"]["menu"], id);
+    if (!item) continue;
+    w.Click(CX((*item)["rect"]), CY((*item)["rect"]));
+    return true;
+  }
+  return false;
+}
+
+// Types into whatever has the keyboard (the browser's name box), then Enter.
+void TypeLine(RealWindow& w, const std::string& text) {
+  w.Tool("type --delay 60 '" + text + "'");
+  w.Sleep(0.5);
+  w.Key("Return");
+}
+
+}  // namespace
+
+TEST(EffectRun, RealWindowMakeSaveQuitStartAgainAndOpen) {
+  if (!Have("Xvfb") || !Have("openbox") || !Have("xdotool")) GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
+  const std::string dir = FreshDir("effect-window");
+  RealWindow w;
+  w.env = "XDG_CONFIG_HOME='" + dir + "/settings'";
+  ASSERT_TRUE(w.Start("1600x900x24", "--answer yes")) << "the editor did not start stepping";
+
+  // Two more emitters from the Object menu by keyboard, subtractive blending by mouse.
+  for (int i = 0; i < 2; ++i) {
+    w.Tool("keydown alt");
+    w.Key("x");
+    w.Tool("keyup alt");
+    w.Sleep(0.4);
+    w.Key("a");
+    const int want = i + 2;
+    ASSERT_TRUE(w.Wait([want](const nlohmann::json& s) { return s["emitters"]["count"] == want; })) << "Alt+X, A";
+  }
+  ASSERT_TRUE(ChooseItem(w, 4, 40034));
+  ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return s["globals"]["sub"] == true; })) << "subtractive blending";
+
+  // The radius typed into the emitter panel.
+  const nlohmann::json layout = w.State()["layout"]["panels"][0];
+  const double ux = layout["unit"][0], uy = layout["unit"][1];
+  w.Click(layout["client"][0].get<double>() + 102 * ux, layout["client"][1].get<double>() + 82 * uy);
+  w.Tool("key ctrl+a");
+  w.Sleep(0.3);
+  for (const char* k : {"9", "period", "5"}) w.Key(k);
+  ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return s["emitters"]["slots"][0]["radius"] == 9.5; }))
+      << w.State()["panels"][0]["texts"];
+  EXPECT_EQ(w.State()["effect"]["changed"], true);
+
+  // Save as, in the file browser.
+  ASSERT_TRUE(ChooseItem(w, 1, 40004));
+  w.Sleep(1.0);
+  TypeLine(w, dir + "/fx");
+  ASSERT_TRUE(w.Wait([&](const nlohmann::json& s) { return s["effect"]["path"] == dir + "/fx.glfx"; }))
+      << w.State()["effect"];
+  const nlohmann::json saved = w.State();
+  EXPECT_EQ(saved["effect"]["changed"], false);
+  EXPECT_EQ(saved["effect"]["status"], "fx.glfx  (" + dir + ")");
+
+  // Exit from the File menu: Alt+F, X; the quit question is answered yes.
+  w.Tool("keydown alt");
+  w.Key("f");
+  w.Tool("keyup alt");
+  w.Sleep(0.4);
+  w.Key("x");
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    ended = w.editor.Ended();
+    w.Sleep(0.1);
+  }
+  ASSERT_TRUE(ended) << "Exit did not end the editor";
+
+  // Start again and open the effect.
+  ASSERT_TRUE(w.StartEditor("--answer yes")) << "the editor did not start again";
+  EXPECT_EQ(w.State()["emitters"]["count"], 1);
+  ASSERT_TRUE(ChooseItem(w, 1, 40002));
+  w.Sleep(1.0);
+  TypeLine(w, dir + "/fx.glfx");
+  ASSERT_TRUE(w.Wait([&](const nlohmann::json& s) { return s["effect"]["path"] == dir + "/fx.glfx"; }))
+      << w.State()["effect"];
+  const nlohmann::json opened = w.State();
+  EXPECT_EQ(EffectPart(opened), EffectPart(saved));
+  EXPECT_EQ(opened["effect"]["changed"], false);
   fs::remove_all(dir);
 }

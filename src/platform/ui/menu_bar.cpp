@@ -52,8 +52,16 @@ char Mnemonic(const std::string& text) {
   return static_cast<char>(std::toupper(static_cast<unsigned char>(label.text[label.mnemonic])));
 }
 
+// The menu's texts in each language, made when first shown in it, so a
+// change of language reaches the menu at once.
 const std::vector<Popup>& Popups() {
-  static const std::vector<Popup> popups = [] {
+  static std::vector<Popup> byLanguage[2];
+  static bool made[2] = {false, false};
+  const int language = CurrentLanguage() == Language::English ? 1 : 0;
+  if (made[language]) return byLanguage[language];
+  made[language] = true;
+  std::vector<Popup>& popups = byLanguage[language];
+  popups = [] {
     std::vector<Popup> out;
     const res::MenuResource* menu = res::FindMenu(res::IDR_MENU_MAIN);
     for (std::size_t i = 0; menu && i < menu->count; ++i) {
