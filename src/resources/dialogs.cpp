@@ -1,5 +1,5 @@
 // Dialogs 102 (emitter status), 104 (particle status), 105 (sky dome), 106 and
-// 107 (field and wall grids) and 108 (screen clear colour).
+// 107 (field and wall grids), 108 (screen clear colour) and 109 (tool settings).
 #include "resources/resources.h"
 
 namespace res {
