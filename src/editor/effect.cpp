@@ -110,6 +110,16 @@ bool SameEffect(const EFFECT& a, const EFFECT& b) {
   return true;
 }
 
+bool RestoreEffect(const EFFECT& captured, std::string& error) {
+  const int count = static_cast<int>(captured.textures.size());
+  bool prefix = count <= g_nTextureCount;
+  for (int i = 0; prefix && i < count; ++i)
+    prefix = captured.textures[static_cast<std::size_t>(i)].file == GetParticleTextureSource(i);
+  // Entries added since go first, so the captured indices name the same textures again.
+  if (prefix) TruncateParticleTextures(count);
+  return ApplyEffect(captured, "", error);
+}
+
 bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::string& error) {
   // Every texture found and readable before anything changes.
   const fs::path folder = FolderOf(effectPath);

@@ -23,3 +23,9 @@ bool SameEffect(const EFFECT& a, const EFFECT& b);
 // its file nor under its name, or is no readable image: nothing changes then.
 // The panels are asked to show the new values.
 bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::string& error);
+
+// Puts back an effect captured earlier in this run (CaptureEffect("")): as
+// ApplyEffect, and the texture table is cut back to the captured one when it
+// has grown since (an undone drop). False with the reason when a texture it
+// needs again can no longer be read; nothing changes then.
+bool RestoreEffect(const EFFECT& captured, std::string& error);

@@ -4,9 +4,13 @@
 
 #include "editor/effect.h"
 #include "editor/effect_header.h"
+#include "editor/undo_history.h"
+#include "input/keyboard.h"
+#include "input/mouse.h"
 #include "platform/os/language.h"
 #include "platform/os/path.h"
 #include "platform/os/system.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
 
 namespace {
@@ -28,14 +32,25 @@ void Show(const std::string& text, UINT icon) { plat::MessageBox(nullptr, text.c
 
 std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
 
-// The effect now, against the document's file.
-bool ChangedNow() { return !SameEffect(CaptureEffect(g_doc.path), g_doc.saved); }
+// The effect now, against the document's file. Effects in memory are
+// compared as CaptureEffect("") gives them (textures by absolute path).
+bool ChangedNow() { return !SameEffect(CaptureEffect(""), g_doc.saved); }
 
 // The effect now is what `path` holds.
 void TakeAsSaved(const std::string& path) {
   g_doc.path = path;
-  g_doc.saved = CaptureEffect(path);
+  g_doc.saved = CaptureEffect("");
   g_doc.changed = false;
+}
+
+// Whether the effect may still change as part of the step being made: a key
+// or mouse button is down, or a panel field is being edited.
+EDIT_GESTURE GestureNow() {
+  EDIT_GESTURE g;
+  for (int key = 0; key < 256 && !g.held; ++key) g.held = GetKeyboardPress(key);
+  for (int button = 0; button < 8 && !g.held; ++button) g.held = GetMousePress(button);
+  g.field = plat::ActiveTextField();
+  return g;
 }
 
 // Asks whether to keep the changes before they would be lost. True when the
@@ -91,6 +106,7 @@ void InitEffectDocument() {
   g_doc = Document();
   g_doc.start = CaptureEffect("");
   g_doc.saved = g_doc.start;
+  InitUndoHistory(g_doc.start);
   plat::SetStatusText(StatusText());
 }
 
@@ -156,10 +172,12 @@ void LoadEffectFromCommandLine(const char* text) {
 }
 
 void UpdateEffectDocument() {
-  g_doc.changed = ChangedNow();
+  const EFFECT now = CaptureEffect("");
+  RecordEffectStep(now, GestureNow());
+  g_doc.changed = !SameEffect(now, g_doc.saved);
   plat::SetStatusText(StatusText());
 }
 
 const std::string& GetEffectPath() { return g_doc.path; }
 
-bool IsEffectChanged() { return g_doc.changed; }
+bool IsEffectChanged() { return ChangedNow(); }

@@ -70,6 +70,16 @@ bool EncodeEffect(const EFFECT& effect, std::string& text, std::string& error);
 // `error` names the field and the problem.
 bool DecodeEffect(std::string_view text, EFFECT& effect, std::string& error);
 
+// One emitter as text, for the clipboard: the effect file's emitter object
+// (the same fields, so one copied out of a file pastes too), with
+// "format": "glimmerloom-emitter" and the slot's texture, by which another
+// editor finds it in its own table. Reading checks it as the file's reader
+// does; "format" and "texture" may be missing, an index may then name any of
+// EFFECT_TEXTURE_MAX textures (the caller checks it against its table).
+constexpr const char* EMITTER_TEXT_FORMAT_NAME = "glimmerloom-emitter";
+std::string EncodeEmitterText(const EMITTER& emitter, const EFFECT_TEXTURE& texture);
+bool DecodeEmitterText(std::string_view text, EMITTER& emitter, EFFECT_TEXTURE& texture, std::string& error);
+
 // The file itself: a regular file of at most EFFECT_FILE_MAX_BYTES.
 bool ReadEffectFile(const std::string& path, EFFECT& effect, std::string& error);
 // Writes to a temporary file beside `path`, then renames it over `path`.

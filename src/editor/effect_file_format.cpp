@@ -246,6 +246,41 @@ void ReadEmitter(Reader& r, const json& v, const std::string& name, std::size_t 
 
 }  // namespace
 
+std::string EncodeEmitterText(const EMITTER& emitter, const EFFECT_TEXTURE& texture) {
+  Writer w;
+  json doc = w.Emitter(emitter, "emitter");
+  doc["format"] = EMITTER_TEXT_FORMAT_NAME;
+  doc["texture"] = json{{"file", texture.file}, {"name", texture.name}};
+  return JoinNumberLists(doc.dump(2, ' ', false, json::error_handler_t::replace)) + "\n";
+}
+
+bool DecodeEmitterText(std::string_view text, EMITTER& emitter, EFFECT_TEXTURE& texture, std::string& error) {
+  const json doc = json::parse(text.begin(), text.end(), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    error = "not an emitter: the text is no JSON object";
+    return false;
+  }
+  Reader r;
+  if (const auto format = doc.find("format"); format != doc.end() && *format != EMITTER_TEXT_FORMAT_NAME)
+    r.Fail("format", std::string("must be \"") + EMITTER_TEXT_FORMAT_NAME + "\"");
+  EMITTER e{};
+  ReadEmitter(r, doc, "", EFFECT_TEXTURE_MAX, e);
+  EFFECT_TEXTURE t;
+  if (doc.contains("texture") && !r.Failed()) {
+    if (const json* tex = r.Object(doc, "", "texture")) {
+      t.file = r.Text(*tex, "texture", "file", true);
+      t.name = r.Text(*tex, "texture", "name", true);
+    }
+  }
+  if (r.Failed()) {
+    error = r.error;
+    return false;
+  }
+  emitter = e;
+  texture = t;
+  return true;
+}
+
 bool EncodeEffect(const EFFECT& effect, std::string& text, std::string& error) {
   Writer w;
   json slots = json::array();

@@ -20,7 +20,15 @@ std::string Float(float v) {
   return s + "f";
 }
 
-std::string Vector(const D3DXVECTOR3& v) { return "{" + Float(v.x) + ", " + Float(v.y) + ", " + Float(v.z) + "}"; }
+std::string Vector(const D3DXVECTOR3& v) {
+  std::string s = "{";
+  s += Float(v.x);
+  s += ", ";
+  s += Float(v.y);
+  s += ", ";
+  s += Float(v.z);
+  return s + "}";
+}
 
 // A C string literal: printable ASCII as it is (with \ and " and ? escaped,
 // so no trigraph forms), everything else, UTF-8 bytes included, as octal
@@ -63,7 +71,7 @@ std::string EffectHeaderPrefix(const std::string& headerName) {
     out += (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ? c : '_';
   }
   if (out.empty()) return "effect";
-  if (out[0] >= '0' && out[0] <= '9') out = "_" + out;
+  if (out[0] >= '0' && out[0] <= '9') out.insert(out.begin(), '_');
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "build_id.h"
 #include "editor/effect_document.h"
+#include "editor/emitter_clipboard.h"
 #include "editor/emitter_file.h"
 #include "editor/panels/clear_color_panel.h"
 #include "editor/panels/dome_panel.h"
@@ -9,9 +10,11 @@
 #include "editor/panels/grid_panel.h"
 #include "editor/panels/particle_panel.h"
 #include "editor/settings_panel.h"
+#include "editor/undo_history.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/gfx/gfx_system.h"
+#include "platform/input/keycodes.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu_bar.h"
 #include "resources/resources.h"
@@ -27,6 +30,11 @@ constexpr int ID_FILE_SAVE = 40003;
 constexpr int ID_FILE_SAVE_AS = 40004;
 constexpr int ID_FILE_HEADER = 40026;
 constexpr int ID_FILE_EXIT = 40005;
+constexpr int ID_EDIT_UNDO = 40006;
+constexpr int ID_EDIT_REDO = 40007;
+constexpr int ID_EDIT_CUT = 40008;
+constexpr int ID_EDIT_COPY = 40009;
+constexpr int ID_EDIT_PASTE = 40010;
 constexpr int ID_TOOL_SETTINGS = 40012;
 constexpr int ID_PANEL_FIELD = 40027;
 constexpr int ID_PANEL_WALL = 40028;
@@ -47,7 +55,8 @@ constexpr int ID_PANEL_DOME = 40029;
 // The items that do something; every other item of menu 101 is unavailable.
 constexpr int ITEMS_WITH_ACTIONS[] = {
     ID_FILE_NEW,      ID_FILE_OPEN,          ID_FILE_QUICK_SAVE, ID_FILE_SAVE,        ID_FILE_SAVE_AS,
-    ID_FILE_HEADER,   ID_FILE_EXIT,          ID_TOOL_SETTINGS,   ID_PANEL_EMITTER,    ID_PANEL_PARTICLE,
+    ID_FILE_HEADER,   ID_FILE_EXIT,          ID_EDIT_UNDO,       ID_EDIT_REDO,        ID_EDIT_CUT,
+    ID_EDIT_COPY,     ID_EDIT_PASTE,         ID_TOOL_SETTINGS,   ID_PANEL_EMITTER,    ID_PANEL_PARTICLE,
     ID_PANEL_FIELD,   ID_PANEL_WALL,         ID_PANEL_DOME,      ID_CLEAR_COLOR,      ID_RENDER_SOLID,
     ID_RENDER_WIREFRAME, ID_RENDER_POINT,    ID_RENDER_FORCE_DWORD, ID_BLEND_ADD,     ID_BLEND_SUB,
     ID_CAMERA_RESET,  ID_ADD_EMITTER,        ID_VERSION};
@@ -98,6 +107,14 @@ void InitMenu(plat::HWND hWnd) {
     if (e.kind == res::MenuEntryKind::Item && !HasAction(e.id))
       plat::EnableMenuItem(hWnd, static_cast<UINT>(e.id), plat::MF_GRAYED);
   }
+  // The chords every editor has. They act only while no text field has the
+  // keyboard (a field keeps Ctrl+Z and the rest for itself), and the letter
+  // then reaches neither the scene (Z, X: the field of view) nor a panel.
+  plat::SetMenuAccelerators({{DIK_Z, ID_EDIT_UNDO},
+                             {DIK_Y, ID_EDIT_REDO},
+                             {DIK_X, ID_EDIT_CUT},
+                             {DIK_C, ID_EDIT_COPY},
+                             {DIK_V, ID_EDIT_PASTE}});
 }
 
 void OnMenuCommand(plat::HWND hWnd, plat::WPARAM wParam) {
@@ -119,6 +136,21 @@ void OnMenuCommand(plat::HWND hWnd, plat::WPARAM wParam) {
       break;
     case ID_FILE_EXIT:
       ExitEditor(hWnd);
+      break;
+    case ID_EDIT_UNDO:
+      UndoEffect();
+      break;
+    case ID_EDIT_REDO:
+      RedoEffect();
+      break;
+    case ID_EDIT_CUT:
+      CutEmitter();
+      break;
+    case ID_EDIT_COPY:
+      CopyEmitter();
+      break;
+    case ID_EDIT_PASTE:
+      PasteEmitter();
       break;
     case ID_TOOL_SETTINGS:
       OpenPanel(hWnd, IDD_TOOL_SETTINGS, SettingsPanelProc, nullptr);

@@ -1,5 +1,6 @@
 #include "particle/particle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -124,14 +125,8 @@ void InitParticle() {
 }
 
 void UninitParticle() {
-  for (int i = 0; i < g_nTextureCount; ++i) SafeRelease(g_apTexture[i]);
+  TruncateParticleTextures(0);
   SafeRelease(g_pVtxBuffParticle);
-  for (int i = 0; i < g_nTextureCount; ++i) {
-    delete[] g_apTextureName[i];
-    g_apTextureName[i] = nullptr;
-    g_aTextureSource[i].clear();
-  }
-  g_nTextureCount = 0;
 }
 
 void AddParticleTexture(const char* pPath) {
@@ -145,6 +140,16 @@ void AddParticleTexture(const char* pPath) {
   g_apTextureName[g_nTextureCount] = CopyName(BareFileName(pPath));
   g_aTextureSource[g_nTextureCount] = SourceOf(pPath);
   ++g_nTextureCount;
+}
+
+void TruncateParticleTextures(int nCount) {
+  for (int i = std::max(nCount, 0); i < g_nTextureCount; ++i) {
+    SafeRelease(g_apTexture[i]);
+    delete[] g_apTextureName[i];
+    g_apTextureName[i] = nullptr;
+    g_aTextureSource[i].clear();
+  }
+  g_nTextureCount = std::clamp(nCount, 0, g_nTextureCount);
 }
 
 char** GetParticleTextureName() { return g_apTextureName; }

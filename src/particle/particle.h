@@ -53,6 +53,8 @@ extern int g_nTextureCount;
 
 void DrawParticle();
 void AddParticleTexture(const char* pPath);
+// Forgets the table's entries from `nCount` on (an undone drop).
+void TruncateParticleTextures(int nCount);
 // The absolute path the texture at this index was loaded from ("" for none).
 const char* GetParticleTextureSource(int nIndex);
 char** GetParticleTextureName();

@@ -10,6 +10,7 @@
 #include "diagnostics/debug_manager.h"
 #include "diagnostics/debug_text.h"
 #include "editor/effect_document.h"
+#include "editor/undo_history.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "particle/emitter.h"
@@ -386,6 +387,13 @@ std::string BuildStateDump() {
   WriteDiagnostics(json);
   WriteInput(json);
   WriteMenuAndPanels(json);
+  json.Key("undo");
+  json.BeginObject();
+  json.Key("steps");
+  json.Value(static_cast<long long>(UndoSteps()));
+  json.Key("redo_steps");
+  json.Value(static_cast<long long>(RedoSteps()));
+  json.EndObject();
   json.Key("effect");
   json.BeginObject();
   json.Key("path");

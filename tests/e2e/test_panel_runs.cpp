@@ -50,11 +50,13 @@ TEST(PanelRun, MenuInTheDumpIsMenu101) {
   EXPECT_EQ(menu[4]["items"], nlohmann::json::parse(
                                   R"j([{"id": 40031, "text": "EMITTERの追加(&A)", "enabled": true}, {"separator": true}])j"));
   EXPECT_EQ(menu[5]["items"], nlohmann::json::parse(R"j([{"id": 40017, "text": "バージョン情報(A)", "enabled": true}])j"));
-  // Exactly the items without an action are unavailable: the Edit popup's and both Close items.
-  const std::set<int> withoutActions = {40006, 40007, 40008, 40009, 40010, 40011, 40016, 40020};
+  // Exactly the items without an action are unavailable: 全て選択 and both Close items.
+  const std::set<int> withoutActions = {40011, 40016, 40020};
   for (const auto& popup : menu) {
     for (const auto& item : popup["items"]) {
-      if (item.contains("id")) EXPECT_EQ(item["enabled"], withoutActions.count(item["id"].get<int>()) == 0) << item;
+      if (item.contains("id")) {
+        EXPECT_EQ(item["enabled"], withoutActions.count(item["id"].get<int>()) == 0) << item;
+      }
     }
   }
   // The panel made with the window, filled in the first frame.

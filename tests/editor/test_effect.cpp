@@ -5,12 +5,16 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "editor/effect.h"
+#include "editor/emitter_clipboard.h"
+#include "editor/undo_history.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
+#include "platform/os/os.h"
 #include "platform/platform.h"
 #include "runtime/panel_refresh.h"
 #include "runtime/renderer.h"
@@ -119,4 +123,111 @@ TEST_F(EffectTest, AMissingTextureChangesNothing) {
   EXPECT_NE(error.find("textures[" + std::to_string(saved.textures.size() - 1) + "]"), std::string::npos) << error;
   EXPECT_EQ(Text(CaptureEffect(path)), before);
   EXPECT_EQ(g_nTextureCount, textures);
+}
+
+// Steps are made as a person groups edits: while a key is held or one field
+// is being edited the change grows; it becomes a step when the gesture ends
+// or the edits move to another field; a change undone within the gesture
+// makes no step.
+TEST_F(EffectTest, EditsAreGroupedIntoStepsAsAPersonMakesThem) {
+  InitUndoHistory(CaptureEffect(""));
+  // Two fields of one panel copy (the history only compares them).
+  const plat::HWND panel = reinterpret_cast<plat::HWND>(&dir);
+  const plat::ActiveField a{panel, 1014}, b{panel, 1020};
+  EMITTER& e = GetEmitter()[0];
+  auto frame = [](EDIT_GESTURE g) { RecordEffectStep(CaptureEffect(""), g); };
+
+  e.radius = 6.0f;  // typed into field a, over three frames
+  frame({false, a});
+  e.radius = 6.5f;
+  frame({false, a});
+  EXPECT_EQ(UndoSteps(), 0u);
+  frame({false, b});  // the keyboard moves to field b: field a's edits are one step
+  EXPECT_EQ(UndoSteps(), 1u);
+  e.life = 50;
+  frame({false, b});
+  EXPECT_EQ(UndoSteps(), 1u);
+  frame({false, {}});  // field b left
+  EXPECT_EQ(UndoSteps(), 2u);
+
+  e.color.g = 1.0f;  // a key held over frames, then released
+  frame({true, {}});
+  e.color.g = 2.0f;
+  frame({true, {}});
+  EXPECT_EQ(UndoSteps(), 2u);
+  frame({false, {}});
+  EXPECT_EQ(UndoSteps(), 3u);
+
+  e.center.x = 4.0f;  // a drag that ends where it began: no step
+  frame({true, {}});
+  e.center.x = 0.0f;
+  frame({true, {}});
+  frame({false, {}});
+  EXPECT_EQ(UndoSteps(), 3u);
+
+  ASSERT_TRUE(UndoEffect());
+  EXPECT_EQ(GetEmitter()[0].color.g, 0.2f);
+  ASSERT_TRUE(UndoEffect());
+  EXPECT_EQ(GetEmitter()[0].life, 100);
+  EXPECT_EQ(GetEmitter()[0].radius, 6.5f);
+  ASSERT_TRUE(UndoEffect());
+  EXPECT_EQ(GetEmitter()[0].radius, 5.0f);
+  EXPECT_FALSE(UndoEffect());
+  EXPECT_EQ(RedoSteps(), 3u);
+  ASSERT_TRUE(RedoEffect());
+  EXPECT_EQ(GetEmitter()[0].radius, 6.5f);
+}
+
+// An undone drop takes its texture out of the table again; redone, it is back.
+TEST_F(EffectTest, AnUndoneDropLeavesTheTextureTable) {
+  InitUndoHistory(CaptureEffect(""));
+  const int before = g_nTextureCount;
+  AddParticleTexture((dir + "/fx/spark.png").c_str());
+  RecordEffectStep(CaptureEffect(""), {});
+  ASSERT_EQ(g_nTextureCount, before + 1);
+  ASSERT_TRUE(UndoEffect());
+  EXPECT_EQ(g_nTextureCount, before);
+  ASSERT_TRUE(RedoEffect());
+  EXPECT_EQ(g_nTextureCount, before + 1);
+  EXPECT_EQ(fs::path(GetParticleTextureSource(before)).filename(), "spark.png");
+}
+
+// Copy and paste carry every byte of an emitter, its texture found by its
+// file; text that is no emitter, or names a texture this editor lacks,
+// changes nothing and says why.
+TEST_F(EffectTest, EmittersGoThroughTheClipboardIntactAndGarbageChangesNothing) {
+  MakeEffect();
+  SetEditEmitterIndex(2);  // the one with the dropped texture and a reserved byte
+  const EMITTER copied = GetEmitter()[2];
+  CopyEmitter();
+  SetEditEmitterIndex(5);
+  ASSERT_TRUE(PasteEmitter());
+  EXPECT_EQ(std::memcmp(&GetEmitter()[5], &copied, sizeof copied), 0);
+
+  const std::size_t boxes = plat::ShownMessages().size();
+  const EFFECT before = CaptureEffect("");
+  const char* bad[] = {
+      "garbage",
+      "[1, 2, 3]",
+      "{\"format\": \"glimmerloom-effect\"}",
+      "{\"inUse\": 1}",
+  };
+  for (const char* text : bad) {
+    plat::SetClipboardText(text);
+    EXPECT_FALSE(PasteEmitter()) << text;
+  }
+  std::string foreign = EncodeEmitterText(copied, {"/nowhere/else.png", "else.png"});
+  plat::SetClipboardText(foreign);
+  EXPECT_FALSE(PasteEmitter());
+  EXPECT_TRUE(SameEffect(CaptureEffect(""), before));
+  ASSERT_EQ(plat::ShownMessages().size(), boxes + 5);
+  EXPECT_NE(plat::ShownMessages()[boxes + 3].text.find("center is missing"), std::string::npos)
+      << plat::ShownMessages()[boxes + 3].text;  // the first field it lacks after inUse is named
+  EXPECT_NE(plat::ShownMessages().back().text.find("else.png"), std::string::npos);
+
+  CutEmitter();
+  EXPECT_EQ(GetEmitter()[5].inUse, 0);
+  SetEditEmitterIndex(6);
+  ASSERT_TRUE(PasteEmitter());
+  EXPECT_EQ(std::memcmp(&GetEmitter()[6], &copied, sizeof copied), 0);
 }

@@ -36,6 +36,7 @@ constexpr int FRAME_ROOM_Y = 48;
 struct State {
   Options options;
   std::string statusText;
+  std::string clipboard;  // the process's own, headless
   bool started = false;
   InterfaceHooks ui;
   bool interfaceUp = false;  // the interface started over the main window
@@ -426,6 +427,19 @@ void WaitForEvent(std::uint32_t milliseconds) {
 int MenuBarHeight() { return MENU_BAR_HEIGHT; }
 
 int StatusBarHeight() { return STATUS_BAR_HEIGHT; }
+
+void SetClipboardText(const std::string& text) {
+  g.clipboard = text;
+  if (!g.options.headless && g.started) SDL_SetClipboardText(text.c_str());
+}
+
+std::string GetClipboardText() {
+  if (g.options.headless || !g.started) return g.clipboard;
+  char* text = SDL_GetClipboardText();
+  std::string out = text ? text : "";
+  SDL_free(text);
+  return out;
+}
 
 std::string WindowSystemVersion() {
   SDL_version v;

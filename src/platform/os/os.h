@@ -107,6 +107,11 @@ LRESULT DispatchMessage(const MSG* msg);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Waits until an event arrives or `milliseconds` pass (returns at once in fixed-step mode).
 void WaitForEvent(std::uint32_t milliseconds);
+// The system clipboard's text (UTF-8); headless, or without a window
+// system, a clipboard of the process's own.
+void SetClipboardText(const std::string& text);
+std::string GetClipboardText();
+
 // "SDL 2.26.5": the window system library the program runs on.
 std::string WindowSystemVersion();
 // Height of the menu bar above the scene, in pixels.

@@ -56,6 +56,7 @@ const char* const DIALOG_FONTS[] = {
 };
 
 std::vector<std::unique_ptr<DialogState>> g_dialogs;
+ActiveField g_activeField;  // the field being edited in the last frame
 int g_serial = 0;
 ImFont* g_font = nullptr;
 int g_instance = 0;  // its address is the process instance
@@ -207,6 +208,7 @@ void DrawControl(DialogState& d, ControlState& c, const ImVec2& origin) {
       c.reload = false;
       ImGui::SetNextItemWidth(size.x);
       if (ImGui::InputText("##edit", c.text, sizeof c.text)) PostNotification(c, EN_CHANGE);
+      if (ImGui::IsItemActive()) g_activeField = {&d.window, def.id};
       ImGui::PopStyleVar(3);
       break;
     }
@@ -510,8 +512,11 @@ void MeasureUnits() {
 
 std::string InterfaceLibraryVersion() { return std::string("Dear ImGui ") + IMGUI_VERSION; }
 
+ActiveField ActiveTextField() { return g_activeField; }
+
 void DrawDialogs() {
   bool focused = false;
+  g_activeField = {};
   if (g_font) ImGui::PushFont(g_font);
   MeasureUnits();
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));

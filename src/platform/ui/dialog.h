@@ -99,6 +99,15 @@ std::vector<DialogSnapshot> ListDialogs();
 // kept by callers still point at them.
 void DestroyAllDialogs();
 
+// The panel text field being edited (it has the keyboard) as of the last
+// frame drawn; a null dialog when there is none.
+struct ActiveField {
+  HWND dialog = nullptr;
+  int controlId = 0;
+  bool operator==(const ActiveField&) const = default;
+};
+ActiveField ActiveTextField();
+
 // "Dear ImGui 1.86": the interface library the menus, panels and boxes are drawn with.
 std::string InterfaceLibraryVersion();
 

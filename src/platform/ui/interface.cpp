@@ -168,6 +168,7 @@ bool TakeKey(int keyCode, bool down) { return MenuBarKey(keyCode, down, TextFiel
 // next frame, so quick typing keeps every key; everything else reaches it at
 // once. True for what the interface takes for itself.
 bool TakeEvent(const SDL_Event& e) {
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) MenuBarFocusLost();
   if (e.type == SDL_MOUSEMOTION) {
     g.pointerX = e.motion.x;
     g.pointerY = e.motion.y;

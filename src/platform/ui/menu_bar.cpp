@@ -39,12 +39,14 @@ struct State {
   int requestOpen = -1;   // a popup the keyboard opened, for the next frame
   bool requestClose = false;
   bool altDown = false;
+  bool leftCtrl = false, rightCtrl = false;  // held, for the accelerators
   bool altAlone = false;  // Alt went down and no other key since
   bool keyboardDriven = false;
 } g;
 
 std::set<int> g_disabled;     // ids of unavailable items
 std::vector<MenuRect> g_layout;  // the popups and open items as last drawn
+std::vector<MenuAccelerator> g_accelerators;
 
 char Mnemonic(const std::string& text) {
   const MenuLabel label = ParseMenuLabel(text.c_str());
@@ -230,6 +232,7 @@ bool IsMenuItemEnabled(UINT id) { return !g_disabled.count(static_cast<int>(id))
 
 bool MenuBarKey(int code, bool down, bool textField) {
   const bool alt = code == DIK_LMENU || code == DIK_RMENU;
+  if (code == DIK_LCONTROL || code == DIK_RCONTROL) (code == DIK_LCONTROL ? g.leftCtrl : g.rightCtrl) = down;
   if (!down) {
     if (alt) {
       g.altDown = false;
@@ -259,6 +262,14 @@ bool MenuBarKey(int code, bool down, bool textField) {
   }
   g.altAlone = false;
   if (textField) return false;
+  if ((g.leftCtrl || g.rightCtrl) && !g.altDown) {
+    for (const MenuAccelerator& a : g_accelerators) {
+      if (a.keyCode != code) continue;
+      if (IsMenuItemEnabled(static_cast<UINT>(a.id)))
+        PostMessage(GetMainWindow(), WM_COMMAND, static_cast<WPARAM>(a.id), 0);
+      return true;
+    }
+  }
   if (code == DIK_F10) {
     g.bar = true;
     g.barPopup = 0;
@@ -277,6 +288,13 @@ bool MenuBarKey(int code, bool down, bool textField) {
 
 bool MenuBarHasKeyboard() { return Active(); }
 bool MenuBarKeyboardDriven() { return g.keyboardDriven; }
+
+void MenuBarFocusLost() {
+  g.leftCtrl = g.rightCtrl = false;
+  g.altDown = g.altAlone = false;
+}
+
+void SetMenuAccelerators(const std::vector<MenuAccelerator>& accelerators) { g_accelerators = accelerators; }
 void PointerMoved() { g.keyboardDriven = false; }
 
 void DrawMenuBar() {

@@ -31,14 +31,23 @@ struct MenuRect {
 };
 std::vector<MenuRect> MenuLayout();
 
+// Ctrl + a key chooses a menu item (Ctrl+Z: 元に戻す), as long as no text
+// field has the keyboard and the item is available. The key is the menu's
+// then: it does not also reach the scene.
+struct MenuAccelerator {
+  int keyCode = 0;  // DIK_Z, ...
+  int id = 0;       // the item
+};
+void SetMenuAccelerators(const std::vector<MenuAccelerator>& accelerators);
+
 // --- the interface's own --------------------------------------------------
 
 // Menu 101 over the scene; a chosen item posts WM_COMMAND to the main window.
 void DrawMenuBar();
 // A key (our key code) reaching the interface: true when the menu takes it,
 // so it reaches neither the scene nor a panel. Key releases are never taken.
-// `textField`: a panel's text field has the keyboard, which then keeps Alt and
-// F10 to itself.
+// `textField`: a panel's text field has the keyboard, which then keeps Alt,
+// F10 and the Ctrl chords to itself.
 bool MenuBarKey(int keyCode, bool down, bool textField);
 // The menu bar or one of its popups has the keyboard.
 bool MenuBarHasKeyboard();
@@ -46,5 +55,7 @@ bool MenuBarHasKeyboard();
 // not to hover anything until it moves.
 bool MenuBarKeyboardDriven();
 void PointerMoved();
+// The window lost the keyboard: keys held until now count as released.
+void MenuBarFocusLost();
 
 }  // namespace plat

@@ -372,7 +372,7 @@ TEST_F(PanelTest, ItemsWithoutAnActionChangeNothing) {
   const CameraState camera = GetCameraState();
   DWORD fill = 0;
   device->GetRenderState(D3DRS_FILLMODE, &fill);
-  for (int id : {40006, 40007, 40008, 40009, 40010, 40011, 40016, 40020, 40023, 40036, 0, 65535}) {
+  for (int id : {40011, 40016, 40020, 40023, 40036, 0, 65535}) {
     OnMenuCommand(nullptr, static_cast<plat::WPARAM>(id));
   }
   EXPECT_EQ(std::memcmp(emitters.data(), GetEmitter(), sizeof(EMITTER) * EMITTER_MAX), 0);

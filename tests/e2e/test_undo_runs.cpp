@@ -1,0 +1,167 @@
+// Undo and redo through the binary: every kind of gesture is one step,
+// undone and redone exactly; a change after an undo drops the redo; the
+// newest 256 steps are kept; undoing back to the saved effect clears its
+// changed mark; Ctrl+Z is the menu's and never the scene's Z. In a real
+// window: a mistaken edit taken back, an emitter copied to another slot.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "editor/emitter_file.h"
+#include "tests/e2e/real_window.h"
+#include "tests/e2e/run_editor.h"
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FreshDir(const std::string& name) {
+  const std::string dir = TempPath(name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// What the effect is in a dump (the dome's second count is no part of it).
+nlohmann::json EffectPart(const nlohmann::json& d) {
+  nlohmann::json dome = d["scene"]["dome"];
+  dome.erase("divisions2");
+  return {{"emitters", d["emitters"]}, {"globals", d["globals"]},     {"textures", d["textures"]},
+          {"field", d["scene"]["field"]}, {"wall", d["scene"]["wall"]}, {"dome", dome},
+          {"clear_color", d["scene"]["clear_color"]}};
+}
+
+nlohmann::json RunScripted(const std::string& dir, const std::string& script, int frames, const std::string& answer = "ok") {
+  WriteFile(dir + "/s.txt", script);
+  const RunResult r = RunEditor("--headless --fixed-step --seed 3 --frames " + std::to_string(frames) + " --answer " +
+                                answer + " --script " + dir + "/s.txt --dump-state " + dir + "/end.json");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return ReadDump(dir + "/end.json");
+}
+
+}  // namespace
+
+// Each gesture, between two dumps: undo gives the first back, redo the second.
+TEST(UndoRun, EveryGestureIsOneStepUndoneAndRedoneExactly) {
+  const std::string dir = FreshDir("undo-gestures");
+  fs::copy_file(GLIMMERLOOM_SOURCE_DIR "/tests/fixtures/images/picture.png", dir + "/spark.png");
+  // An emitter file unlike the edited emitter, to load.
+  EmitterFileData data;
+  data.emitter.life = 37;
+  data.emitter.inUse = 1;
+  data.gravity = D3DXVECTOR3(0.0f, -0.5f, 0.0f);
+  std::uint8_t bytes[EMITTER_FILE_SIZE];
+  EncodeEmitterFile(data, bytes);
+  WriteFile(dir + "/fx.bin", std::string(reinterpret_cast<const char*>(bytes), EMITTER_FILE_SIZE));
+
+  struct Case {
+    const char* name;
+    std::string gesture;  // frames 10 to 19
+  };
+  const Case cases[] = {
+      {"held key", "@10 key down D\n@15 key up D\n"},  // green up every frame it is held
+      {"two keys held together", "@10 key down D\n@12 key down R\n@14 key up D\n@16 key up R\n"},
+      {"drag", "@10 mouse move 640 360\n@11 mouse down left\n@12 mouse move 660 340\n@13 mouse move 700 300\n"
+               "@14 mouse up left\n"},
+      {"field typed", "@10 type 102 1014 12.5\n"},
+      {"file loaded", "@10 file " + dir + "/fx.bin\n@10 menu 40002\n"},
+      {"drop", "@10 drop " + dir + "/spark.png\n"},
+      {"paste", "@10 menu 40010\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string dumps = "@9 dump " + dir + "/before.json\n@20 dump " + dir + "/after.json\n@21 menu 40006\n"
+                              "@22 dump " + dir + "/undone.json\n@23 menu 40007\n@24 dump " + dir + "/redone.json\n";
+    // The paste case copies a changed first emitter, then adds one and selects it.
+    const std::string setup = std::string(c.name) == "paste"
+                                  ? "@2 type 102 1014 7.5\n@3 menu 40009\n@4 menu 40031\n@5 key down PERIOD\n@6 key up PERIOD\n"
+                                  : "";
+    RunScripted(dir, setup + c.gesture + dumps, 24);
+    const nlohmann::json before = ReadDump(dir + "/before.json"), after = ReadDump(dir + "/after.json"),
+                         undone = ReadDump(dir + "/undone.json"), redone = ReadDump(dir + "/redone.json");
+    ASSERT_FALSE(redone.is_discarded()) << c.name;
+    EXPECT_NE(EffectPart(after), EffectPart(before)) << c.name << ": the gesture changed nothing";
+    EXPECT_EQ(redone["undo"], after["undo"]) << c.name;
+    EXPECT_EQ(undone["undo"]["redo_steps"], 1) << c.name;
+    EXPECT_EQ(undone["undo"]["steps"].get<int>(), after["undo"]["steps"].get<int>() - 1) << c.name;
+    EXPECT_EQ(EffectPart(redone), EffectPart(after)) << c.name;
+    EXPECT_EQ(EffectPart(undone), EffectPart(before)) << c.name;
+  }
+  fs::remove_all(dir);
+}
+
+// Camera moves are no step; a change after an undo drops what could be redone.
+TEST(UndoRun, ANewChangeAfterUndoDropsTheRedoAndTheCameraIsNoStep) {
+  const std::string dir = FreshDir("undo-redo-drop");
+  const nlohmann::json d = RunScripted(dir,
+                               "@2 key down UP\n@5 key up UP\n"  // the camera only (keyboard control on)
+                               "@6 dump " + dir + "/camera.json\n"
+                               "@7 type 102 1014 6\n@8 type 102 1014 7\n@9 menu 40006\n@10 dump " + dir + "/undone.json\n"
+                               "@11 type 102 1020 50\n",
+                               12);
+  // The camera keys also move the edited emitter's centre with Up: that is a step.
+  const nlohmann::json camera = ReadDump(dir + "/camera.json");
+  EXPECT_EQ(camera["undo"]["steps"], camera["emitters"]["slots"][0]["center"] == nlohmann::json::parse("[0,0,0]") ? 0 : 1);
+  const nlohmann::json undone = ReadDump(dir + "/undone.json");
+  EXPECT_EQ(undone["undo"]["redo_steps"], 1);
+  EXPECT_EQ(undone["emitters"]["slots"][0]["radius"], 6);
+  EXPECT_EQ(d["undo"]["redo_steps"], 0);
+  EXPECT_EQ(d["undo"]["steps"].get<int>(), undone["undo"]["steps"].get<int>() + 1);
+  fs::remove_all(dir);
+}
+
+TEST(UndoRun, ThreeHundredChangesKeepTheNewest256) {
+  const std::string dir = FreshDir("undo-limit");
+  std::string script;
+  char line[64];
+  for (int i = 1; i <= 300; ++i) {
+    std::snprintf(line, sizeof line, "@%d type 102 1020 %d\n", i + 1, 100 + i);
+    script += line;
+  }
+  // Undo everything that is kept: the oldest kept state is after change 44.
+  for (int i = 0; i < 260; ++i) {
+    std::snprintf(line, sizeof line, "@%d menu 40006\n", 310 + i);
+    script += line;
+  }
+  const nlohmann::json d = RunScripted(dir, script + "@305 dump " + dir + "/full.json\n", 570);
+  EXPECT_EQ(ReadDump(dir + "/full.json")["undo"]["steps"], 256);
+  EXPECT_EQ(d["undo"]["steps"], 0);
+  EXPECT_EQ(d["undo"]["redo_steps"], 256);
+  EXPECT_EQ(d["emitters"]["slots"][0]["life"], 100 + 44);
+  fs::remove_all(dir);
+}
+
+TEST(UndoRun, UndoingBackToTheSavedEffectClearsTheChangedMark) {
+  const std::string dir = FreshDir("undo-saved");
+  const nlohmann::json d = RunScripted(dir,
+                               "@2 menu 40031\n@3 file " + dir + "/fx\n@3 menu 40004\n"
+                               "@4 type 102 1014 8\n@5 type 102 1014 9\n@6 dump " + dir + "/changed.json\n"
+                               "@7 menu 40006\n@8 dump " + dir + "/half.json\n@9 menu 40006\n",
+                               10);
+  EXPECT_EQ(ReadDump(dir + "/changed.json")["effect"]["changed"], true);
+  EXPECT_EQ(ReadDump(dir + "/half.json")["effect"]["changed"], true);
+  EXPECT_EQ(d["effect"]["changed"], false);
+  EXPECT_EQ(d["effect"]["status"], "fx.glfx  (" + dir + ")");
+  fs::remove_all(dir);
+}
+
+// Ctrl+Z undoes and its Z does not widen the field of view; Z alone still does.
+TEST(UndoRun, CtrlZIsTheMenusAndNotTheScenes) {
+  const std::string dir = FreshDir("undo-chord");
+  const nlohmann::json d = RunScripted(dir,
+                               "@2 type 102 1014 8\n@3 dump " + dir + "/before.json\n"
+                               "@4 key down LCONTROL\n@5 key down Z\n@8 key up Z\n@9 key up LCONTROL\n"
+                               "@10 dump " + dir + "/undone.json\n"
+                               "@11 key down RCONTROL\n@12 key down Y\n@13 key up Y\n@13 key up RCONTROL\n"
+                               "@14 dump " + dir + "/redone.json\n"
+                               "@15 key down Z\n@16 key up Z\n",
+                               17);
+  const nlohmann::json before = ReadDump(dir + "/before.json"), undone = ReadDump(dir + "/undone.json"),
+                       redone = ReadDump(dir + "/redone.json");
+  EXPECT_EQ(undone["emitters"]["slots"][0]["radius"], 5);
+  EXPECT_EQ(undone["camera"]["fov"], before["camera"]["fov"]);
+  EXPECT_EQ(redone["emitters"]["slots"][0]["radius"], 8);
+  EXPECT_NE(d["camera"]["fov"], before["camera"]["fov"]);  // Z alone is the scene's again
+  fs::remove_all(dir);
+}
