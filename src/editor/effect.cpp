@@ -46,12 +46,24 @@ std::string Canonical(const std::string& path) {
   return ec ? path : p.string();
 }
 
-// The table's entry loaded from this file, -1 for none.
-int TableIndexOf(const std::string& path) {
-  for (int j = 0; j < g_nTextureCount; ++j)
-    if (Canonical(GetParticleTextureSource(j)) == path) return j;
-  return -1;
-}
+// The texture table's entries by the file each was loaded from, looked up
+// without asking the file system again for every texture of an effect.
+class TableIndex {
+ public:
+  TableIndex() {
+    for (int j = 0; j < g_nTextureCount; ++j) canonical_.push_back(Canonical(GetParticleTextureSource(j)));
+  }
+  // The entry loaded from this file, -1 for none.
+  int Of(const std::string& path) const {
+    for (std::size_t j = 0; j < canonical_.size(); ++j)
+      if (canonical_[j] == path) return static_cast<int>(j);
+    return -1;
+  }
+  void Added(const std::string& path) { canonical_.push_back(path); }
+
+ private:
+  std::vector<std::string> canonical_;
+};
 
 }  // namespace
 
@@ -123,6 +135,7 @@ bool RestoreEffect(const EFFECT& captured, std::string& error) {
 bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::string& error) {
   // Every texture found and readable before anything changes.
   const fs::path folder = FolderOf(effectPath);
+  TableIndex table;
   std::vector<std::string> located;
   for (std::size_t i = 0; i < effect.textures.size(); ++i) {
     const EFFECT_TEXTURE& t = effect.textures[i];
@@ -132,7 +145,7 @@ bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::strin
       error = where + ": neither \"" + t.file + "\" beside the effect nor \"" + t.name + "\" is found";
       return false;
     }
-    if (TableIndexOf(path) < 0) {
+    if (table.Of(path) < 0) {
       plat::Image image;
       std::string why;
       if (!plat::LoadImageFile(path, image, why)) {
@@ -143,7 +156,7 @@ bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::strin
     located.push_back(std::move(path));
   }
   int missing = 0;
-  for (const std::string& path : located) missing += TableIndexOf(path) < 0 ? 1 : 0;
+  for (const std::string& path : located) missing += table.Of(path) < 0 ? 1 : 0;
   if (g_nTextureCount + missing > TEXTURE_MAX) {
     error = "textures: the table has no room for " + std::to_string(missing) + " more";
     return false;
@@ -152,10 +165,11 @@ bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::strin
   // Where each of the file's textures is in the table, adding what is missing.
   std::vector<int> index(located.size(), 0);
   for (std::size_t i = 0; i < located.size(); ++i) {
-    int found = TableIndexOf(located[i]);
+    int found = table.Of(located[i]);
     if (found < 0) {
       AddParticleTexture(located[i].c_str());
       found = g_nTextureCount - 1;
+      table.Added(located[i]);
     }
     index[i] = found;
   }
@@ -175,9 +189,15 @@ bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::strin
   SetParticleSub(effect.bSub);
   SetParticleAutoRotation(effect.bAutoRotation);
   SetParticleLighting(effect.bLighting);
-  RebuildSkyDomeAt(effect.domePosition, effect.domeRadius, effect.domeDivisions);
-  RebuildMeshFieldGrid(effect.field.corner, effect.field.rows, effect.field.columns, effect.field.blockSize);
-  RebuildMeshWallGrid(effect.wall.corner, effect.wall.rows, effect.wall.columns, effect.wall.blockSize);
+  // Meshes are rebuilt only when they change (an undo of an emitter's value leaves them be).
+  const SKY_DOME_PARAM dome = GetSkyDomeParam();
+  if (!SameBytes(dome.position, effect.domePosition) || !SameBytes(dome.radius, effect.domeRadius) ||
+      dome.divisionCount != effect.domeDivisions)
+    RebuildSkyDomeAt(effect.domePosition, effect.domeRadius, effect.domeDivisions);
+  if (!SameGrid(GridOf(GetMeshField()), effect.field))
+    RebuildMeshFieldGrid(effect.field.corner, effect.field.rows, effect.field.columns, effect.field.blockSize);
+  if (!SameGrid(GridOf(GetMeshWall()), effect.wall))
+    RebuildMeshWallGrid(effect.wall.corner, effect.wall.rows, effect.wall.columns, effect.wall.blockSize);
   SetClearColor(effect.clearColor);
   SetEmitterPanelRefresh(true);
   SetParticlePanelRefresh(true);
