@@ -53,6 +53,16 @@ struct Child {
   ~Child() { Stop(); }
 };
 
+// Centre of a rectangle [x, y, w, h].
+inline double CX(const nlohmann::json& r) { return r[0].get<double>() + r[2].get<double>() / 2; }
+inline double CY(const nlohmann::json& r) { return r[1].get<double>() + r[3].get<double>() / 2; }
+
+inline const nlohmann::json* Find(const nlohmann::json& list, int id) {
+  for (const auto& e : list)
+    if (e["id"] == id) return &e;
+  return nullptr;
+}
+
 class RealWindow {
  public:
   std::string display, dump;
@@ -147,6 +157,31 @@ class RealWindow {
     Sleep(0.15);
   }
 
+  // Opens popup `popup` (1-based) by its title and clicks item `id` in it.
+  bool Choose(int popup, int id) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const nlohmann::json d = State();
+      const nlohmann::json* title = Find(d["layout"]["menu"], popup);
+      if (!title) return false;
+      Click(CX((*title)["rect"]), CY((*title)["rect"]));
+      if (!Wait([id](const nlohmann::json& s) { return Find(s["layout"]["menu"], id) != nullptr; }, 4.0)) continue;
+      const nlohmann::json open = State();
+      const nlohmann::json* item = Find(open["layout"]["menu"], id);
+      if (!item) continue;
+      Click(CX((*item)["rect"]), CY((*item)["rect"]));
+      return true;
+    }
+    return false;
+  }
+  // A key pressed with Ctrl held (ctrl+z), across frames.
+  void Chord(const std::string& key) const {
+    Tool("keydown ctrl");
+    Sleep(0.15);
+    Key(key);
+    Tool("keyup ctrl");
+    Sleep(0.15);
+  }
+
   ~RealWindow() {
     editor.Stop();
     wm.Stop();
@@ -155,15 +190,6 @@ class RealWindow {
   }
 };
 
-// Centre of a rectangle [x, y, w, h].
-inline double CX(const nlohmann::json& r) { return r[0].get<double>() + r[2].get<double>() / 2; }
-inline double CY(const nlohmann::json& r) { return r[1].get<double>() + r[3].get<double>() / 2; }
-
-inline const nlohmann::json* Find(const nlohmann::json& list, int id) {
-  for (const auto& e : list)
-    if (e["id"] == id) return &e;
-  return nullptr;
-}
 
 
 }  // namespace e2e

@@ -376,23 +376,6 @@ TEST(EffectRun, ToolSettingsAreReadAtStartAndKeptFromThePanel) {
 
 namespace {
 
-// Opens popup `popup` (1-based) by its title and clicks item `id` in it.
-bool ChooseItem(RealWindow& w, int popup, int id) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const nlohmann::json d = w.State();
-    const nlohmann::json* title = Find(d["layout"]["menu"], popup);
-    if (!title) return false;
-    w.Click(CX((*title)["rect"]), CY((*title)["rect"]));
-    if (!w.Wait([id](const nlohmann::json& s) { return Find(s["layout"]["menu"], id) != nullptr; }, 4.0)) continue;
-    const nlohmann::json open = w.State();
-    const nlohmann::json* item = Find(open["layout"]["menu"], id);
-    if (!item) continue;
-    w.Click(CX((*item)["rect"]), CY((*item)["rect"]));
-    return true;
-  }
-  return false;
-}
-
 // Types into whatever has the keyboard (the browser's name box), then Enter.
 void TypeLine(RealWindow& w, const std::string& text) {
   w.Tool("type --delay 60 '" + text + "'");
@@ -419,7 +402,7 @@ TEST(EffectRun, RealWindowMakeSaveQuitStartAgainAndOpen) {
     const int want = i + 2;
     ASSERT_TRUE(w.Wait([want](const nlohmann::json& s) { return s["emitters"]["count"] == want; })) << "Alt+X, A";
   }
-  ASSERT_TRUE(ChooseItem(w, 4, 40034));
+  ASSERT_TRUE(w.Choose(4, 40034));
   ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return s["globals"]["sub"] == true; })) << "subtractive blending";
 
   // The radius typed into the emitter panel.
@@ -434,7 +417,7 @@ TEST(EffectRun, RealWindowMakeSaveQuitStartAgainAndOpen) {
   EXPECT_EQ(w.State()["effect"]["changed"], true);
 
   // Save as, in the file browser.
-  ASSERT_TRUE(ChooseItem(w, 1, 40004));
+  ASSERT_TRUE(w.Choose(1, 40004));
   w.Sleep(1.0);
   TypeLine(w, dir + "/fx");
   ASSERT_TRUE(w.Wait([&](const nlohmann::json& s) { return s["effect"]["path"] == dir + "/fx.glfx"; }))
@@ -459,7 +442,7 @@ TEST(EffectRun, RealWindowMakeSaveQuitStartAgainAndOpen) {
   // Start again and open the effect.
   ASSERT_TRUE(w.StartEditor("--answer yes")) << "the editor did not start again";
   EXPECT_EQ(w.State()["emitters"]["count"], 1);
-  ASSERT_TRUE(ChooseItem(w, 1, 40002));
+  ASSERT_TRUE(w.Choose(1, 40002));
   w.Sleep(1.0);
   TypeLine(w, dir + "/fx.glfx");
   ASSERT_TRUE(w.Wait([&](const nlohmann::json& s) { return s["effect"]["path"] == dir + "/fx.glfx"; }))

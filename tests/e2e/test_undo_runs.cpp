@@ -165,3 +165,61 @@ TEST(UndoRun, CtrlZIsTheMenusAndNotTheScenes) {
   EXPECT_NE(d["camera"]["fov"], before["camera"]["fov"]);  // Z alone is the scene's again
   fs::remove_all(dir);
 }
+
+// In a real window: a key held by mistake taken back with Ctrl+Z (its Z
+// never reaching the camera), a typed value copied by the Edit menu into a
+// new emitter's slot with Ctrl+V, and that paste taken back by the menu.
+TEST(UndoRun, RealWindowTakesBackAMistakeAndCopiesAnEmitter) {
+  if (!Have("Xvfb") || !Have("openbox") || !Have("xdotool")) GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
+  const std::string dir = FreshDir("undo-window");
+  RealWindow w;
+  w.env = "XDG_CONFIG_HOME='" + dir + "/settings'";
+  ASSERT_TRUE(w.Start()) << "the editor did not start stepping";
+  const nlohmann::json start = w.State();
+
+  // D held by mistake: green climbs every frame.
+  w.Click(640, 200);  // the scene has the keyboard
+  w.Tool("keydown d");
+  w.Sleep(0.6);
+  w.Tool("keyup d");
+  ASSERT_TRUE(w.Wait([](const nlohmann::json& s) {
+    return s["emitters"]["slots"][0]["color"][1].get<double>() > 1.0 && s["undo"]["steps"] == 1;
+  })) << w.State()["emitters"]["slots"][0]["color"];
+  const nlohmann::json held = w.State();
+  w.Chord("z");
+  ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return s["undo"]["redo_steps"] == 1; })) << w.State()["undo"];
+  nlohmann::json d = w.State();
+  EXPECT_EQ(d["emitters"]["slots"][0]["color"], start["emitters"]["slots"][0]["color"]);
+  EXPECT_EQ(d["camera"]["fov"], held["camera"]["fov"]);  // Ctrl+Z's Z was not the scene's
+
+  // A radius typed into the panel, copied by the Edit menu.
+  const nlohmann::json layout = d["layout"]["panels"][0];
+  const double ux = layout["unit"][0], uy = layout["unit"][1];
+  w.Click(layout["client"][0].get<double>() + 102 * ux, layout["client"][1].get<double>() + 82 * uy);
+  w.Tool("key ctrl+a");
+  w.Sleep(0.3);
+  for (const char* k : {"9", "period", "5"}) w.Key(k);
+  ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return s["emitters"]["slots"][0]["radius"] == 9.5; }));
+  w.Click(640, 200);  // the field left: its edits are one step
+  ASSERT_TRUE(w.Choose(2, 40009));
+  w.Sleep(0.5);
+
+  // A second emitter (Space), selected (.), and Ctrl+V.
+  w.Click(640, 200);
+  w.Key("space");
+  ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return s["emitters"]["count"] == 2; }));
+  w.Key("period");
+  ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return s["emitters"]["edit_index"] == 1; }));
+  w.Chord("v");
+  ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return s["emitters"]["slots"][1]["radius"] == 9.5; }))
+      << w.State()["emitters"]["slots"][1];
+  d = w.State();
+  EXPECT_EQ(d["emitters"]["slots"][1], d["emitters"]["slots"][0]);
+
+  // 元に戻す from the menu takes the paste back.
+  ASSERT_TRUE(w.Choose(2, 40006));
+  ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return s["emitters"]["slots"][1]["radius"] == 5; }))
+      << w.State()["emitters"]["slots"][1];
+  EXPECT_EQ(w.State()["emitters"]["edit_index"], 1);
+  fs::remove_all(dir);
+}
