@@ -1,4 +1,4 @@
-// Effect documents of any bytes: the reader refuses them with a message and
+// Effect documents (and emitters as the clipboard carries them) of any bytes: the reader refuses them with a message and
 // leaves the effect as it was, or gives an effect that writes and reads back
 // the same, never a crash or a half-changed effect.
 #include <cstddef>
@@ -27,6 +27,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EFFECT effect = before;
   std::string error;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  // The same bytes as an emitter on the clipboard: refused with a message and
+  // nothing changed, or an emitter that writes and reads back the same.
+  EMITTER emitter = before.aEmitter[3];
+  EFFECT_TEXTURE texture{"kept", "kept"};
+  if (!DecodeEmitterText(text, emitter, texture, error)) {
+    if (error.empty() || std::memcmp(&emitter, &before.aEmitter[3], sizeof emitter) != 0 || texture.file != "kept")
+      std::abort();
+  } else {
+    EMITTER again{};
+    EFFECT_TEXTURE againTexture;
+    if (!DecodeEmitterText(EncodeEmitterText(emitter, texture), again, againTexture, error) ||
+        std::memcmp(&again, &emitter, sizeof again) != 0 || againTexture.file != texture.file)
+      std::abort();
+  }
+  error.clear();
+
   if (!DecodeEffect(text, effect, error)) {
     if (error.empty() || !SameEmitters(effect, before)) std::abort();
     return 0;
