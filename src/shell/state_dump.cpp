@@ -387,13 +387,6 @@ std::string BuildStateDump() {
   WriteDiagnostics(json);
   WriteInput(json);
   WriteMenuAndPanels(json);
-  json.Key("undo");
-  json.BeginObject();
-  json.Key("steps");
-  json.Value(static_cast<long long>(UndoSteps()));
-  json.Key("redo_steps");
-  json.Value(static_cast<long long>(RedoSteps()));
-  json.EndObject();
   json.Key("effect");
   json.BeginObject();
   json.Key("path");
@@ -424,6 +417,14 @@ std::string BuildStateDump() {
   json.Value(static_cast<long long>(loop.steps));
   json.Key("passes");
   json.Value(static_cast<long long>(loop.passes));
+  json.EndObject();
+  // Last, after the loop's own "steps", which simple readers look for first.
+  json.Key("undo");
+  json.BeginObject();
+  json.Key("steps");
+  json.Value(static_cast<long long>(UndoSteps()));
+  json.Key("redo_steps");
+  json.Value(static_cast<long long>(RedoSteps()));
   json.EndObject();
   json.EndObject();
   return json.str();
