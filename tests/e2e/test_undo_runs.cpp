@@ -204,8 +204,8 @@ TEST(UndoRun, RealWindowTakesBackAMistakeAndCopiesAnEmitter) {
   ASSERT_TRUE(w.Choose(2, 40009));
   w.Sleep(0.5);
 
-  // A second emitter (Space), selected (.), and Ctrl+V.
-  w.Click(640, 200);
+  // A second emitter (Space: after a menu choice the keys are the scene's
+  // again), selected (.), and Ctrl+V.
   w.Key("space");
   ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return s["emitters"]["count"] == 2; }));
   w.Key("period");

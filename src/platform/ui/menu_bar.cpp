@@ -40,6 +40,7 @@ struct State {
   bool requestClose = false;
   bool altDown = false;
   bool leftCtrl = false, rightCtrl = false;  // held, for the accelerators
+  bool sceneHadKeys = true;  // the scene had the keyboard before the menu was opened
   bool altAlone = false;  // Alt went down and no other key since
   bool keyboardDriven = false;
 } g;
@@ -299,6 +300,8 @@ void PointerMoved() { g.keyboardDriven = false; }
 
 void DrawMenuBar() {
   g_layout.clear();
+  if (!Active() && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
+    g.sceneHadKeys = !ImGui::GetIO().WantCaptureKeyboard;
   if (!ImGui::BeginMainMenuBar()) return;
   const auto& popups = Popups();
   const int requested = g.requestOpen;
@@ -335,7 +338,9 @@ void DrawMenuBar() {
     g.open = openNow;
     if (openNow >= 0) g.bar = false;
   }
-  if (g.requestClose && openNow < 0) g.requestClose = false;
+  // A popup closed by a choice or Escape hands the keyboard back to whoever
+  // had it: the interface would give it to the panel on top, not the scene.
+  if (g.requestClose && g.sceneHadKeys) ImGui::FocusWindow(nullptr);
   g.requestClose = false;
   g.requestOpen = -1;
 }
