@@ -92,8 +92,7 @@ plat::INT_PTR ClearColorPanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wPara
       }
       return FALSE;
     case plat::WM_CLOSE:
-      plat::EndDialog(hDlg, 0);
-      RemovePanelCopy(g_copies, hDlg);
+      ClosePanelCopy(g_copies, hDlg);
       return TRUE;
     default:
       return FALSE;

@@ -35,8 +35,7 @@ plat::INT_PTR DomePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, pla
       if (!IsDomePanelRefreshPending() && plat::LOWORD(wParam) != 0) ApplyDomePanel(hDlg);
       return FALSE;
     case plat::WM_CLOSE:
-      plat::EndDialog(hDlg, 0);
-      RemovePanelCopy(g_copies, hDlg);
+      ClosePanelCopy(g_copies, hDlg);
       return TRUE;
     default:
       return FALSE;

@@ -84,8 +84,7 @@ plat::INT_PTR EmitterPanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, 
       if (!IsEmitterPanelRefreshPending() && plat::LOWORD(wParam) != 0) ApplyEmitterPanel(hDlg);
       return FALSE;
     case plat::WM_CLOSE:
-      plat::EndDialog(hDlg, 0);
-      RemovePanelCopy(g_copies, hDlg);
+      ClosePanelCopy(g_copies, hDlg);
       return TRUE;
     default:
       return FALSE;

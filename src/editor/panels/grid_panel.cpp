@@ -172,8 +172,7 @@ plat::INT_PTR GridPanelProc(GridPanel& panel, plat::HWND hDlg, UINT uMsg, plat::
       if (!panel.isRefreshPending() && plat::LOWORD(wParam) != 0) ApplyGridPanel(panel, hDlg);
       return FALSE;
     case plat::WM_CLOSE:
-      plat::EndDialog(hDlg, 0);
-      RemovePanelCopy(panel.copies, hDlg);
+      ClosePanelCopy(panel.copies, hDlg);
       return TRUE;
     default:
       return FALSE;

@@ -10,6 +10,11 @@ void RemovePanelCopy(PANEL_COPIES& copies, plat::HWND hDlg) {
   copies.ahDlg.erase(std::remove(copies.ahDlg.begin(), copies.ahDlg.end(), hDlg), copies.ahDlg.end());
 }
 
+void ClosePanelCopy(PANEL_COPIES& copies, plat::HWND hDlg) {
+  plat::EndDialog(hDlg, 0);
+  RemovePanelCopy(copies, hDlg);
+}
+
 const std::vector<plat::HWND>& OpenPanelCopies(PANEL_COPIES& copies) {
   std::erase_if(copies.ahDlg, [](plat::HWND h) { return !plat::IsWindow(h); });
   return copies.ahDlg;

@@ -14,6 +14,8 @@ struct PANEL_COPIES {
 
 void AddPanelCopy(PANEL_COPIES& copies, plat::HWND hDlg);
 void RemovePanelCopy(PANEL_COPIES& copies, plat::HWND hDlg);
+// The close box: the copy is ended and forgotten; the others stay live.
+void ClosePanelCopy(PANEL_COPIES& copies, plat::HWND hDlg);
 // The copies still open, oldest first; copies ended by other means are dropped.
 const std::vector<plat::HWND>& OpenPanelCopies(PANEL_COPIES& copies);
 bool IsPanelCopy(PANEL_COPIES& copies, plat::HWND hDlg);

@@ -62,8 +62,7 @@ plat::INT_PTR ParticlePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam,
       return FALSE;
     }
     case plat::WM_CLOSE:
-      plat::EndDialog(hDlg, 0);
-      RemovePanelCopy(g_copies, hDlg);
+      ClosePanelCopy(g_copies, hDlg);
       return TRUE;
     default:
       return FALSE;
