@@ -75,7 +75,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR ? v[int((NR + 1) / 2)] 
 base=$(head -6 rss-after-warmup.txt | median)
 end=$(tail -6 rss-after-warmup.txt | median)
 growth=$(awk -v b="$base" -v e="$end" 'BEGIN { printf "%.2f", (e - b) * 100 / b }')
-steps=$(grep -o '"steps": *[0-9]*' final.json | grep -o '[0-9]*$' || echo 0)
+steps=$(grep -o '"steps": *[0-9]*' final.json | head -1 | grep -o '[0-9]*$' || echo 0)
 live=$(grep -o '"live": *[0-9]*' final.json | head -1 | grep -o '[0-9]*$' || echo 0)
 echo "soak: ${steps} frames, ${live} live particles at the end"
 echo "soak: rss level after warm-up ${base} KiB, at the end ${end} KiB (peak sample ${peak} KiB, last ${last} KiB): growth ${growth} %"
