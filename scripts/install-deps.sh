@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libx11-dev libepoxy-dev libimgui-dev libstb-dev libassimp-dev libglm-dev
+  libpng-dev libimagequant-dev libgif-dev
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   fonts-ipafont-gothic

@@ -3,6 +3,7 @@
 // includes. A unit is foo.cpp with foo.h; its folder is its layer.
 //
 //   shell                    entry, loop, module order, the state dump
+//   export                   exports and the scene screenshot, over the modules' drawing
 //   editor, diagnostics      the modules, each folder using only those listed
 //   editor/panels            the editing panels, below the editor's commands
 //   particle, scene, view,   below it
@@ -11,6 +12,7 @@
 //   platform (Startup)       the platform as a whole
 //   platform/automation      command line, scripts, JSON
 //   platform/draw, ui        drawing helpers on the device; the interface on the window
+//   platform/image_out       PNG and GIF encoders for exports
 //   platform/gfx             the recorded device and its OpenGL replay
 //   platform/os              window, messages, boxes, clock, files
 //   platform/input, import   raw input and the devices; model import
@@ -63,6 +65,7 @@ const std::map<std::string, std::set<std::string>>& AllowedFolders() {
         {"platform/ui", {"platform/math", "platform/input", "platform/os", "resources"}},
         {"platform/gfx", {"platform/math", "platform/os"}},
         {"platform/draw", {"platform/math", "platform/os", "platform/gfx", "platform/import"}},
+        {"platform/image_out", {"platform/os"}},
         {"platform", {"platform/os", "platform/ui"}},
         {"platform/sanitize", {}},
         {"runtime", {"platform/math", "platform/os", "platform/gfx"}},
@@ -73,6 +76,8 @@ const std::map<std::string, std::set<std::string>>& AllowedFolders() {
         {"editor/panels", module({"input", "view", "scene", "particle"})},
         {"editor", module({"input", "view", "scene", "particle", "editor/panels"})},
         {"diagnostics", module({"input", "view", "scene", "particle"})},
+        {"export", module({"input", "view", "scene", "particle", "editor/panels", "editor", "platform/automation",
+                           "platform/image_out"})},
     };
     std::set<std::string> everything;
     for (const auto& [folder, uses] : a) everything.insert(folder);
@@ -90,7 +95,8 @@ const std::map<std::string, std::set<std::string>>& AllowedFolders() {
 bool PlatformOnly(const std::string& include, bool quoted) {
   if (quoted)
     return include == "platform/os/window.h" || include == "platform/ui/interface.h" || include == "platform/ui/widgets.h";
-  for (const char* prefix : {"SDL2/", "SDL.h", "epoxy/", "GL/", "imgui", "backends/imgui", "X11/", "assimp/"})
+  for (const char* prefix : {"SDL2/", "SDL.h", "epoxy/", "GL/", "imgui", "backends/imgui", "X11/", "assimp/", "png.h",
+                             "zlib.h", "gif_lib.h", "libimagequant.h", "omp.h"})
     if (include.rfind(prefix, 0) == 0) return true;
   return false;
 }

@@ -163,12 +163,12 @@ bool OpenEffect(const std::string& chosen) {
   return true;
 }
 
-void LoadEffectFromCommandLine(const char* text) {
-  if (text == nullptr || *text == '\0') return;
+bool LoadEffectFromCommandLine(const char* text) {
+  if (text == nullptr || *text == '\0') return true;
   std::string path = text;
   if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
-  if (plat::SplitPath(path).ext != ".glfx") return;
-  OpenEffect(path);
+  if (plat::SplitPath(path).ext != ".glfx") return true;
+  return OpenEffect(path);
 }
 
 void UpdateEffectDocument() {

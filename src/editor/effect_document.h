@@ -34,8 +34,8 @@ void ExitEditor(plat::HWND hWnd);
 // names the field; nothing changes then. False when nothing was loaded.
 bool OpenEffect(const std::string& path);
 // The command line's text (as the emitter file loader takes it): when it
-// names a .glfx file, that effect is opened.
-void LoadEffectFromCommandLine(const char* text);
+// names a .glfx file, that effect is opened. False when it could not be.
+bool LoadEffectFromCommandLine(const char* text);
 
 // Once a frame: whether the effect changed, and the status line.
 void UpdateEffectDocument();

@@ -106,8 +106,8 @@ void OpenEmitterFile(plat::HWND) {
   SetParticlePanelRefresh(true);
 }
 
-void LoadEmitterFromCommandLine(const char* text) {
-  if (text == nullptr || *text == '\0') return;
+bool LoadEmitterFromCommandLine(const char* text) {
+  if (text == nullptr || *text == '\0') return true;
   std::string path = text;
   Show(path, plat::MB_ICONINFORMATION);
   // A pair of quotes around the whole text goes; a lone quote is not a pair.
@@ -119,16 +119,17 @@ void LoadEmitterFromCommandLine(const char* text) {
   Show(loadFile, plat::MB_ICONINFORMATION);
   Show(parts.fname, plat::MB_ICONINFORMATION);
   Show(parts.ext, plat::MB_ICONINFORMATION);
-  if (parts.ext != ".bin") return;
+  if (parts.ext != ".bin") return true;
   Show(loadFile, plat::MB_ICONINFORMATION);
 
   if (!LoadRecordOnly(path.c_str())) {
     Show(LOAD_ERROR_TEXT, plat::MB_ICONINFORMATION);
-    return;
+    return false;
   }
   SetEmitterPanelRefresh(true);
   RefreshEmitterPanel();
   Show(loadFile, plat::MB_ICONINFORMATION);
+  return true;
 }
 
 void OnDropFiles(plat::HDROP hDrop) {

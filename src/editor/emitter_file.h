@@ -17,8 +17,9 @@ void OpenEmitterFile(plat::HWND hWnd);
 // Menu "とりあえず保存(&Q)": writes the edited emitter and the vectors under a time-stamped name.
 void QuickSaveEmitter();
 // The emitter file named on the command line (the text without the program
-// path, possibly in double quotes). Loads the record only.
-void LoadEmitterFromCommandLine(const char* text);
+// path, possibly in double quotes). Loads the record only. False when a
+// .bin file was named and could not be loaded.
+bool LoadEmitterFromCommandLine(const char* text);
 // WM_DROPFILES: the first dropped file only.
 void OnDropFiles(plat::HDROP hDrop);
 

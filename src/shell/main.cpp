@@ -13,6 +13,8 @@
 #include "editor/panels/emitter_panel.h"
 #include "editor/panels/particle_panel.h"
 #include "editor/tool_settings.h"
+#include "export/export_run.h"
+#include "export/scene_shot.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "particle/emitter.h"
@@ -121,8 +123,21 @@ int WinMain(const plat::Options& options) {
   // state New returns to, then the file of the command line.
   LoadToolSettings();
   InitEffectDocument();
-  LoadEmitterFromCommandLine(options.emitterFile.c_str());
-  LoadEffectFromCommandLine(options.emitterFile.c_str());
+  const bool loaded = LoadEmitterFromCommandLine(options.emitterFile.c_str()) &&
+                      LoadEffectFromCommandLine(options.emitterFile.c_str());
+
+  // An export draws the file it was given or nothing at all.
+  const bool exporting = options.exporting.kind != plat::ExportKind::None;
+  if (exporting) {
+    std::string error;
+    if (!loaded) error = "\"" + options.emitterFile + "\" could not be loaded";
+    if (error.empty() && !BeginExport(options, error)) error.insert(0, "export: ");
+    if (!error.empty()) {
+      Fail(error);
+      Uninit();
+      return g_auto.exitCode;
+    }
+  }
 
   plat::ShowWindow(hWnd);
   plat::UpdateWindow(hWnd);
@@ -144,11 +159,19 @@ int WinMain(const plat::Options& options) {
     SetFPS(g_clock.fps);
     if (g_clock.StepDue(now)) {
       Update();
-      Draw();
+      // An export draws its picture offscreen in the same frame; headless,
+      // where no one sees the scene, only the picture is drawn.
+      const long long step = static_cast<long long>(GetLoopCounts().steps) + 1;
+      const bool capture = ExportCapturesStep(step);
+      if (capture) DrawExportPicture();
+      if (!(ExportRunning() && options.headless)) Draw();
+      else if (capture) GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
+      const bool exportFailed = capture && !TakeExportPicture();
       g_clock.StepDone();
-      const long long step = static_cast<long long>(CountLoopStep());
+      CountLoopStep();
       SaveOutputsOf(step);
-      if (options.frames > 0 && step >= options.frames) {
+      if ((options.frames > 0 && step >= options.frames) || exportFailed ||
+          (ExportRunning() && step >= ExportLastStep())) {
         plat::PostQuitMessage(0);
         continue;
       }
@@ -159,6 +182,7 @@ int WinMain(const plat::Options& options) {
     }
   }
 
+  if (exporting && EndExport() != 0 && g_auto.exitCode == 0) g_auto.exitCode = 1;
   std::string error;
   if (!options.screenshotPath.empty() && !WriteScreenshot(options.screenshotPath, error)) Fail(error);
   if (!options.dumpPath.empty() && !WriteStateDump(options.dumpPath, error)) Fail(error);
@@ -231,6 +255,8 @@ void Update() {
       GetDevice()->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
     }
   }
+  // F12: a picture of the scene without the overlay, beside the quick saves.
+  if (GetKeyboardTrigger(DIK_F12)) RequestSceneShot();
 
   UpdateEffectDocument();
   UpdateDebugManagers();
@@ -256,7 +282,9 @@ void Draw() {
     DrawDebugText();
     pDevice->EndScene();
   }
+  DrawSceneShot();
   pDevice->Present(nullptr, nullptr, nullptr, nullptr);
+  SaveSceneShot();
 }
 
 int RunApplication(int argc, const char* const* argv) {
@@ -266,10 +294,17 @@ int RunApplication(int argc, const char* const* argv) {
     return 0;
   }
   if (!parsed.ok) {
-    std::fprintf(stderr, "glimmerloom: %s\n(see glimmerloom --help)\n", parsed.error.c_str());
+    std::fprintf(stderr, "glimmerloom: %s (see glimmerloom --help)\n", parsed.error.c_str());
     return 2;
   }
   plat::Options options = parsed.options;
+  if (const std::string bad = CheckExportTargets(options); !bad.empty()) {
+    std::fprintf(stderr, "glimmerloom: %s\n", bad.c_str());
+    return 2;
+  }
+  // Exports step a fixed 16 ms at a time, as fast as they can be drawn.
+  if (options.exporting.kind != plat::ExportKind::None) options.fixedStep = true;
+  options.exporting.path = plat::AbsolutePath(options.exporting.path);
   // Outputs stay where they were asked for even after Open changes the directory.
   options.screenshotPath = plat::AbsolutePath(options.screenshotPath);
   options.dumpPath = plat::AbsolutePath(options.dumpPath);

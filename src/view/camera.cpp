@@ -213,6 +213,19 @@ void UpdateCameraOn(GfxDevice* pDevice) {
 
 void SetCameraLookAt(const D3DXVECTOR3& posR) { g_posR = posR; }
 
+void PlaceCamera(const D3DXVECTOR3& eye, const D3DXVECTOR3& lookAt, float fov) {
+  if (!IsFinite(eye) || !IsFinite(lookAt)) return;
+  const D3DXVECTOR3 d = lookAt - eye;
+  const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (!(distance > 0.0f)) return;
+  g_posV = eye;
+  g_posR = lookAt;
+  g_fDistance = distance;
+  if (fov > 0.0f && fov < 180.0f) g_fFov = fov;
+  ComputeView();
+  ComputeProjection();
+}
+
 D3DXMATRIX GetInverseViewMatrix() { return g_mtxViewInverse; }
 
 CameraState GetCameraState() {

@@ -28,5 +28,9 @@ void UpdateCamera();
 void UpdateCameraOn(GfxDevice* pDevice);
 // Looks at a new point; the eye stays where it is.
 void SetCameraLookAt(const D3DXVECTOR3& posR);
+// Puts the eye and the point looked at where given (the orbits keep their
+// distance); a field of view outside 0..180 degrees keeps the current one.
+void PlaceCamera(const D3DXVECTOR3& eye, const D3DXVECTOR3& lookAt, float fov);
+
 D3DXMATRIX GetInverseViewMatrix();
 CameraState GetCameraState();

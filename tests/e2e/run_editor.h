@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +27,14 @@ inline std::string TempPath(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");
   static const std::string base = std::string(dir ? dir : "/tmp") + "/glimmerloom-test-" + std::to_string(::getpid()) + "-";
   return base + name;
+}
+
+// An empty folder of its own for one test.
+inline std::string FreshDir(const std::string& name) {
+  const std::string dir = TempPath(name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
 }
 
 inline std::string ReadFile(const std::string& path) {

@@ -17,13 +17,6 @@ namespace {
 
 const char* const CAPTION = "Glimmerloom ver1.01";
 
-std::string FreshDir(const std::string& name) {
-  const std::string dir = TempPath(name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 // A settings folder holding a settings file with `fields` (JSON members after the version).
 std::string SettingsEnv(const std::string& dir, const std::string& fields) {
   fs::create_directories(dir + "/settings/glimmerloom");

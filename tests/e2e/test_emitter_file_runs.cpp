@@ -29,13 +29,6 @@ std::string SampleFile() {
   return std::string(reinterpret_cast<const char*>(bytes), EMITTER_FILE_SIZE);
 }
 
-std::string FreshDir(const std::string& name) {
-  const std::string dir = TempPath(name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 }  // namespace
 
 TEST(EmitterFileRun, OpenThenQuickSaveInTheChosenFolderThenDropSeveralFiles) {

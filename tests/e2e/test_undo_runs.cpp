@@ -17,13 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string FreshDir(const std::string& name) {
-  const std::string dir = TempPath(name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 // What the effect is in a dump (the dome's second count is no part of it).
 nlohmann::json EffectPart(const nlohmann::json& d) {
   nlohmann::json dome = d["scene"]["dome"];

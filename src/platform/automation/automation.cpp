@@ -1,5 +1,7 @@
 #include "platform/automation/automation.h"
 
+#include "platform/automation/export_options.h"
+
 #include "platform/input/keycodes.h"
 #include "platform/os/system.h"
 
@@ -66,7 +68,10 @@ std::string Lower(std::string_view s) {
 // ---------------------------------------------------------------------------
 // Command line
 
-enum class Switch { Headless, Frames, FixedStep, Seed, Script, Screenshot, DumpState, Answer, Lang, Help };
+enum class Switch {
+  Headless, Frames, FixedStep, Seed, Script, Screenshot, DumpState, Answer, Lang, Help,
+  Export, ExportScene, ExportValue  // the export and its framing (export_options.h)
+};
 
 struct SwitchInfo {
   std::string_view name;
@@ -86,6 +91,14 @@ constexpr SwitchInfo kSwitches[] = {
     {"--lang", Switch::Lang, true},
     {"--help", Switch::Help, false},
     {"-h", Switch::Help, false},
+    {"--export", Switch::Export, true},
+    {"--export-scene", Switch::ExportScene, false},
+    {"--export-size", Switch::ExportValue, true},
+    {"--export-frames", Switch::ExportValue, true},
+    {"--export-every", Switch::ExportValue, true},
+    {"--export-warmup", Switch::ExportValue, true},
+    {"--background", Switch::ExportValue, true},
+    {"--camera", Switch::ExportValue, true},
 };
 
 const SwitchInfo* FindSwitch(std::string_view name) {
@@ -140,9 +153,12 @@ std::string ApplyValue(const SwitchInfo& sw, std::string_view value, Options& o)
       else return name + ": " + Quote(value) + " is not one of ja, en";
       return {};
     }
+    case Switch::ExportValue: return ApplyExportValue(sw.name, value, o.exporting);
+    case Switch::Export:  // kind and path are taken by the command-line loop
     case Switch::Headless:
     case Switch::FixedStep:
     case Switch::Help:
+    case Switch::ExportScene:
       break;
   }
   return {};
@@ -399,6 +415,7 @@ OptionsResult ParseCommandLine(int argc, const char* const* argv) {
 
   bool switchesEnded = false;
   bool havePositional = false;
+  std::string framing;  // the first switch that only means something with --export
   for (int i = 1; argv != nullptr && i < argc; ++i) {
     if (argv[i] == nullptr) continue;
     const std::string_view arg(argv[i]);
@@ -424,6 +441,9 @@ OptionsResult ParseCommandLine(int argc, const char* const* argv) {
           o.headless = true;
         } else if (sw->id == Switch::FixedStep) {
           o.fixedStep = true;
+        } else if (sw->id == Switch::ExportScene) {
+          o.exporting.scene = true;
+          if (framing.empty()) framing = sw->name;
         }
         continue;
       }
@@ -440,6 +460,21 @@ OptionsResult ParseCommandLine(int argc, const char* const* argv) {
       }
       if (!haveValue) {
         fail(std::string(sw->name) + " needs a value");
+        continue;
+      }
+      if (sw->id == Switch::ExportValue && framing.empty()) framing = sw->name;
+      if (sw->id == Switch::Export) {
+        // Two values: the kind, then where the export goes.
+        if (std::string err = ApplyExportKind(value, o.exporting); !err.empty()) {
+          fail(std::move(err));
+          continue;
+        }
+        if (i + 1 >= argc || argv[i + 1] == nullptr || argv[i + 1][0] == '\0' ||
+            std::string_view(argv[i + 1]).substr(0, 2) == "--") {
+          fail("--export " + std::string(value) + " needs a path after it");
+          continue;
+        }
+        o.exporting.path = argv[++i];
         continue;
       }
       if (std::string err = ApplyValue(*sw, value, o); !err.empty()) fail(std::move(err));
@@ -459,6 +494,7 @@ OptionsResult ParseCommandLine(int argc, const char* const* argv) {
     }
   }
 
+  if (firstError.empty()) fail(CheckExportOptions(o, framing));
   if (o.help || firstError.empty()) {
     result.ok = true;
   } else {
@@ -482,6 +518,18 @@ std::string UsageText() {
          "  --lang ja|en            the interface's language (default: GLIMMERLOOM_LANG, else the\n"
          "                          tool settings, else ja)\n"
          "  -h, --help              show this help and exit\n"
+         "\n"
+         "Export (draws the effect offscreen, then quits; a fixed step, so with --seed it repeats):\n"
+         "  --export frames DIR     numbered PNGs DIR/frame_0000.png ...\n"
+         "  --export sheet FILE.png one sprite sheet, and FILE.json with each frame's rectangle\n"
+         "  --export gif FILE.gif   a looping animated GIF\n"
+         "  --export-size WxH       size of each frame (default 256x256, at most 4096x4096)\n"
+         "  --export-frames N       how many frames (default 32)\n"
+         "  --export-every K        steps of 16 ms between frames (default 1)\n"
+         "  --export-warmup W       steps run before the first frame (default 60)\n"
+         "  --export-scene          the whole scene without the overlay, not the particles alone\n"
+         "  --background B          transparent (default), black, white or #RRGGBB\n"
+         "  --camera EX,EY,EZ,AX,AY,AZ[,FOV]  eye, point looked at and field of view\n"
          "\n"
          "Values may also be written --switch=value. A lone \"--\" ends the switches.\n";
 }

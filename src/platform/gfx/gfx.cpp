@@ -514,6 +514,16 @@ bool GfxDevice::ReadBackBuffer(std::vector<std::uint8_t>& rgba, UINT& width, UIN
   return m_backend && m_backend->ReadBackBuffer(rgba);
 }
 
+bool GfxDevice::ReadRenderTarget(GfxTexture* target, std::vector<std::uint8_t>& rgba) {
+  return m_backend && target && target->IsRenderTarget() && m_backend->ReadRenderTarget(*target, rgba);
+}
+
+void GfxDevice::SetCoverageAlpha(bool on) {
+  if (on == m_coverageAlpha) return;
+  m_coverageAlpha = on;
+  MarkStateChanged();
+}
+
 std::uint32_t GfxDevice::PushState(const GfxDrawState& s) {
   if (s.texture) {
     s.texture->AddRef();
@@ -553,6 +563,7 @@ std::uint32_t GfxDevice::CurrentStateIndex() {
   s.alphaFunc = rs[D3DRS_ALPHAFUNC];
   s.depthBias = rs[D3DRS_DEPTHBIAS];
   s.slopeScaleDepthBias = rs[D3DRS_SLOPESCALEDEPTHBIAS];
+  s.coverageAlpha = m_coverageAlpha && s.alphaBlend ? 1 : 0;
   const FvfLayout layout = DecodeFvf(m_fvf);
   s.pretransformed = layout.pretransformed ? 1 : 0;
   s.hasDiffuse = layout.diffuse >= 0 ? 1 : 0;

@@ -130,6 +130,7 @@ struct GfxDrawState {
   DWORD depthBias, slopeScaleDepthBias;  // float bits
   DWORD pretransformed, hasDiffuse;
   DWORD lightEnabled;
+  DWORD coverageAlpha;  // blended draws lay their coverage over the target's alpha
   D3DLIGHT9 light;
   D3DMATERIAL9 material;
   D3DXMATRIX view, projection;
@@ -239,6 +240,14 @@ class GfxDevice {
 
   // Reads the back buffer as RGBA rows, top first; false without a backend.
   bool ReadBackBuffer(std::vector<std::uint8_t>& rgba, UINT& width, UINT& height);
+  // Reads a render-target texture the same way, after the frames that drew it were presented.
+  bool ReadRenderTarget(GfxTexture* target, std::vector<std::uint8_t>& rgba);
+
+  // Blended draws made from now on lay their alpha over the target's
+  // ("over": a + d(1 - a)) instead of blending it like their colour. Drawn
+  // onto a transparent target, the picture then holds premultiplied colour
+  // and its true coverage, which an export turns into straight alpha.
+  void SetCoverageAlpha(bool on);
 
   // Called at the end of Present, after the frame was replayed: the window
   // layer shows the back buffer and its own interface there.
@@ -283,6 +292,7 @@ class GfxDevice {
   GfxSurface* m_target = nullptr;
   bool m_inScene = false;
   bool m_merge = true;
+  bool m_coverageAlpha = false;
   bool m_stateChanged = true;
   bool m_textureChanged = false;
   // States recorded this frame that differ from the current one only in their
@@ -319,6 +329,7 @@ class GfxBackend {
   virtual ~GfxBackend() = default;
   virtual void Replay(const GfxFrame& frame, GfxStats& stats) = 0;
   virtual bool ReadBackBuffer(std::vector<std::uint8_t>& rgba) = 0;
+  virtual bool ReadRenderTarget(GfxTexture& target, std::vector<std::uint8_t>& rgba) = 0;
   virtual void DestroyTexture(GfxTexture& texture) = 0;
 };
 

@@ -610,7 +610,10 @@ struct GlBackend::Impl {
       glDisable(GL_POLYGON_OFFSET_LINE);
       glDisable(GL_POLYGON_OFFSET_POINT);
     }
-    if (s.alphaBlend) {
+    if (s.alphaBlend && s.coverageAlpha) {
+      glBlendEquationSeparate(BlendEquation(s.blendOp), GL_FUNC_ADD);
+      glBlendFuncSeparate(BlendFactor(s.srcBlend), BlendFactor(s.destBlend), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else if (s.alphaBlend) {
       glBlendEquation(BlendEquation(s.blendOp));
       glBlendFunc(BlendFactor(s.srcBlend), BlendFactor(s.destBlend));
     }
@@ -845,6 +848,18 @@ bool GlBackend::ReadBackBuffer(std::vector<std::uint8_t>& rgba) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, m->back.fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, m->back.width, m->back.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return glGetError() == GL_NO_ERROR;
+}
+
+bool GlBackend::ReadRenderTarget(GfxTexture& target, std::vector<std::uint8_t>& rgba) {
+  if (target.backendHandle == 0) return false;  // never drawn
+  const RenderTarget& rt = m->TargetOf(target);
+  rgba.resize(static_cast<std::size_t>(rt.width) * rt.height * 4);
+  glFinish();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, rt.fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, rt.width, rt.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   return glGetError() == GL_NO_ERROR;
 }

@@ -47,6 +47,7 @@ class GlBackend final : public GfxBackend {
   bool Initialise(std::string& error);
   void Replay(const GfxFrame& frame, GfxStats& stats) override;
   bool ReadBackBuffer(std::vector<std::uint8_t>& rgba) override;
+  bool ReadRenderTarget(GfxTexture& target, std::vector<std::uint8_t>& rgba) override;
   void DestroyTexture(GfxTexture& texture) override;
   // Copies the back buffer 1:1 into the window's framebuffer with its top
   // edge `top` pixels below the window's top edge.

@@ -16,6 +16,27 @@ enum class Language { Default, Japanese, English };
 // How modal message boxes are answered without a person present.
 enum class Answer { Default, Yes, No, Ok, Cancel };
 
+// What an export writes: numbered PNGs into a folder, one sprite sheet (PNG
+// plus a JSON description beside it) or a looping animated GIF.
+enum class ExportKind { None, Frames, Sheet, Gif };
+
+// An export run: which frames of the effect are drawn, how, and where to.
+struct ExportOptions {
+  ExportKind kind = ExportKind::None;
+  std::string path;
+  bool scene = false;            // the whole scene (without the overlay), not the particles alone
+  bool hasBackground = false;    // else transparent, or the scene's clear colour with --export-scene
+  bool transparent = true;       // with hasBackground: transparent, else backgroundArgb
+  std::uint32_t backgroundArgb = 0xFF000000u;
+  int width = 256, height = 256;  // of each frame
+  int frames = 32;
+  int every = 1;    // steps between frames
+  int warmup = 60;  // steps before the first frame
+  bool hasCamera = false;
+  float eye[3] = {}, lookAt[3] = {};
+  float fov = 0.0f;  // degrees; 0 keeps the editor's
+};
+
 struct Options {
   bool headless = false;
   long long frames = -1;  // -1: no limit
@@ -29,6 +50,7 @@ struct Options {
   // The command-line text for the emitter file loader: the positional
   // arguments as given, joined with single blanks.
   std::string emitterFile;
+  ExportOptions exporting;
 };
 
 }  // namespace plat

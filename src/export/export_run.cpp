@@ -1,0 +1,214 @@
+#include "export/export_run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "export/export_sink.h"
+#include "export/offscreen.h"
+#include "runtime/renderer.h"
+#include "view/camera.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct ExportRun {
+  bool running = false;
+  plat::ExportOptions options;
+  exporting::Offscreen offscreen;
+  std::unique_ptr<exporting::ExportSink> sink;
+  int taken = 0;
+  Clock::time_point start, lastReport;
+  bool reported = false;
+  std::string error;
+} g_export;
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() > end.size() && Lower(s.substr(s.size() - end.size())) == end;
+}
+
+std::string Folder(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The command line's file text as the loaders take it: a pair of quotes goes.
+std::string SourcePath(const std::string& text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
+  return text;
+}
+
+const char* KindName(plat::ExportKind kind) {
+  switch (kind) {
+    case plat::ExportKind::Frames: return "frames";
+    case plat::ExportKind::Sheet: return "sheet";
+    case plat::ExportKind::Gif: return "gif";
+    case plat::ExportKind::None: break;
+  }
+  return "";
+}
+
+void ReportProgress(bool last) {
+  const Clock::time_point now = Clock::now();
+  const double seconds = std::chrono::duration<double>(now - g_export.start).count();
+  if (!last && (seconds < 1.0 || std::chrono::duration<double>(now - g_export.lastReport).count() < 0.25)) return;
+  if (!last || g_export.reported) {
+    std::fprintf(stderr, "\rglimmerloom: export %d/%d frames, %.1f frames/s", g_export.taken, g_export.options.frames,
+                 seconds > 0.0 ? g_export.taken / seconds : 0.0);
+    std::fflush(stderr);
+    g_export.reported = true;
+    g_export.lastReport = now;
+  }
+}
+
+}  // namespace
+
+std::string CheckExportTargets(const plat::Options& options) {
+  const plat::ExportOptions& e = options.exporting;
+  if (e.kind == plat::ExportKind::None) return {};
+  const std::string name = std::string("--export ") + KindName(e.kind);
+
+  if (!options.emitterFile.empty()) {
+    const std::string source = SourcePath(options.emitterFile);
+    if (!EndsWith(source, ".glfx") && !EndsWith(source, ".bin"))
+      return name + ": " + Quoted(source) + " is neither an effect file (.glfx) nor an emitter file (.bin)";
+    if (!Exists(source)) return name + ": " + Quoted(source) + " does not exist";
+  }
+
+  const std::string& path = e.path;
+  if (e.kind == plat::ExportKind::Frames) {
+    if (Exists(path)) {
+      if (!IsFolder(path)) return name + ": " + Quoted(path) + " is not a folder";
+      if (::access(path.c_str(), W_OK) != 0) return name + ": the folder " + Quoted(path) + " cannot be written";
+      return {};
+    }
+  } else {
+    const std::string ext = e.kind == plat::ExportKind::Sheet ? ".png" : ".gif";
+    if (!EndsWith(path, ext)) return name + ": " + Quoted(path) + " does not end in " + ext;
+    if (IsFolder(path)) return name + ": " + Quoted(path) + " is a folder";
+  }
+  const std::string folder = Folder(path);
+  if (!IsFolder(folder)) return name + ": the folder " + Quoted(folder) + " does not exist";
+  if (::access(folder.c_str(), W_OK) != 0) return name + ": the folder " + Quoted(folder) + " cannot be written";
+  return {};
+}
+
+bool BeginExport(const plat::Options& options, std::string& error) {
+  const plat::ExportOptions& e = options.exporting;
+  g_export.options = e;
+  if (e.hasCamera) {
+    PlaceCamera(D3DXVECTOR3(e.eye[0], e.eye[1], e.eye[2]), D3DXVECTOR3(e.lookAt[0], e.lookAt[1], e.lookAt[2]), e.fov);
+  }
+
+  exporting::PictureSetup setup;
+  setup.width = e.width;
+  setup.height = e.height;
+  setup.scene = e.scene;
+  // Particles alone default to a transparent background; the scene to its own clear colour.
+  setup.transparent = e.hasBackground ? e.transparent : !e.scene;
+  setup.background = e.hasBackground ? e.backgroundArgb : (static_cast<D3DCOLOR>(GetClearColor()) | 0xFF000000u);
+  if (!g_export.offscreen.Create(setup)) {
+    error = "the offscreen picture of " + std::to_string(e.width) + "x" + std::to_string(e.height) + " cannot be made";
+    return false;
+  }
+
+  exporting::ExportPlan plan;
+  plan.kind = e.kind;
+  plan.path = e.path;
+  plan.source = SourcePath(options.emitterFile);
+  plan.width = e.width;
+  plan.height = e.height;
+  plan.frames = e.frames;
+  plan.every = e.every;
+  plan.transparent = setup.transparent;
+  plan.background = setup.background;
+  g_export.sink = std::make_unique<exporting::ExportSink>(plan);
+  if (!g_export.sink->Start(error)) {
+    g_export.sink.reset();
+    g_export.offscreen.Release();
+    return false;
+  }
+  g_export.running = true;
+  g_export.taken = 0;
+  g_export.start = g_export.lastReport = Clock::now();
+  return true;
+}
+
+bool ExportRunning() { return g_export.running; }
+
+long long ExportLastStep() {
+  const plat::ExportOptions& e = g_export.options;
+  return e.warmup + 1 + static_cast<long long>(e.frames - 1) * e.every;
+}
+
+bool ExportCapturesStep(long long step) {
+  if (!g_export.running) return false;
+  const plat::ExportOptions& e = g_export.options;
+  return step > e.warmup && step <= ExportLastStep() && (step - e.warmup - 1) % e.every == 0;
+}
+
+void DrawExportPicture() {
+  if (g_export.running) g_export.offscreen.Draw();
+}
+
+bool TakeExportPicture() {
+  if (!g_export.running) return false;
+  std::vector<std::uint8_t> rgba;
+  if (!g_export.offscreen.Read(rgba)) {
+    g_export.error = "the offscreen picture cannot be read back";
+    return false;
+  }
+  if (!g_export.sink->Push(std::move(rgba))) return false;
+  ++g_export.taken;
+  ReportProgress(false);
+  return true;
+}
+
+int EndExport() {
+  if (!g_export.running) return 0;
+  g_export.running = false;
+  std::string error = g_export.error;
+  bool ok = false;
+  if (error.empty()) {
+    ok = g_export.sink->Finish(error);
+  } else {
+    g_export.sink->Abandon();
+  }
+  ReportProgress(true);
+  const double seconds = std::chrono::duration<double>(Clock::now() - g_export.start).count();
+  if (g_export.reported) std::fputc('\n', stderr);
+  if (ok && g_export.reported) {
+    std::fprintf(stderr, "glimmerloom: exported %d frames to %s in %.2f s (%.1f frames/s; encoding %.2f s)\n",
+                 g_export.taken, g_export.options.path.c_str(), seconds, seconds > 0.0 ? g_export.taken / seconds : 0.0,
+                 g_export.sink->EncodeSeconds());
+  }
+  if (!ok) std::fprintf(stderr, "glimmerloom: export: %s\n", error.c_str());
+  std::fflush(stderr);
+  g_export.sink.reset();
+  g_export.offscreen.Release();
+  return ok ? 0 : 1;
+}

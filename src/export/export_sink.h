@@ -1,0 +1,90 @@
+// Where an export's frames go: numbered PNGs in a folder, one sprite sheet
+// with its JSON description, or a looping GIF. Frames are encoded on a worker
+// thread while the editor draws the next one; nothing half-written is left
+// behind when the export fails or is stopped.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/os/options.h"
+
+namespace exporting {
+
+struct ExportPlan {
+  plat::ExportKind kind = plat::ExportKind::None;
+  std::string path;    // the folder, sheet or GIF as given
+  std::string source;  // the effect or emitter file exported, as given ("" for the start effect)
+  int width = 0, height = 0;
+  int frames = 0;
+  int every = 1;           // steps between frames
+  bool transparent = true;
+  std::uint32_t background = 0;  // ARGB, for the cells of a sheet no frame fills
+};
+
+// The frame rate of an export: steps of 16 ms, one frame every `every`.
+double ExportFps(int every);
+// A frame's file in an exported folder: frame_0000.png, with more digits when needed.
+std::string FrameFileName(int index, int frames);
+// The sheet's description beside it: FILE.png gives FILE.json.
+std::string SheetJsonPath(const std::string& sheetPath);
+// The sheet's description: each frame's rectangle, the grid, count and rate.
+std::string SheetJson(const ExportPlan& plan, int columns, int rows);
+
+class ExportSink {
+ public:
+  explicit ExportSink(ExportPlan plan);
+  ~ExportSink();  // an export not finished is abandoned: what it wrote goes
+  ExportSink(const ExportSink&) = delete;
+  ExportSink& operator=(const ExportSink&) = delete;
+
+  // Makes the folder of a frames export and starts the worker.
+  bool Start(std::string& error);
+  // Hands over the next frame (straight RGBA, width x height); waits while
+  // the worker is a few frames behind. False once the worker has failed.
+  bool Push(std::vector<std::uint8_t> rgba);
+  // Waits for the worker and writes what is written at the end (sheet, GIF).
+  // On failure everything this export wrote is removed.
+  bool Finish(std::string& error);
+  // Stops without writing; removes what was written.
+  void Abandon();
+  // Seconds the worker spent encoding and writing.
+  double EncodeSeconds() const;
+
+ private:
+  struct Frame {
+    int index;
+    std::vector<std::uint8_t> rgba;
+  };
+  void Work();
+  bool Encode(Frame& frame, std::string& error);
+  bool WriteEnd(std::string& error);
+  void RemoveWritten();
+  void Stop();
+
+  ExportPlan m_plan;
+  int m_columns = 1, m_rows = 1;
+  std::vector<std::uint8_t> m_sheet;
+  struct GifState;
+  GifState* m_gif = nullptr;
+  std::vector<std::string> m_written;  // files of a frames export, in order
+  bool m_madeFolder = false;
+  bool m_finished = false;
+
+  std::thread m_worker;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<Frame> m_queue;
+  int m_pushed = 0;
+  bool m_closing = false;
+  bool m_busy = false;
+  std::string m_error;  // the worker's first failure
+  double m_encodeSeconds = 0.0;
+};
+
+}  // namespace exporting

@@ -1,0 +1,50 @@
+// Pictures of the effect drawn with the editor's own device into an
+// offscreen target of any size, without the overlay: the particles alone, or
+// the whole scene (field, dome, shadow and particles). Exports and the scene
+// screenshot read them back from here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/gfx.h"
+
+namespace exporting {
+
+// What a picture shows and what lies behind it.
+struct PictureSetup {
+  int width = 256, height = 256;
+  bool scene = false;        // the whole scene, not the particles alone
+  bool transparent = true;   // else opaque, on `background`
+  D3DCOLOR background = 0xFF000000u;
+};
+
+// A render target of one size, kept between pictures.
+class Offscreen {
+ public:
+  Offscreen() = default;
+  ~Offscreen();
+  Offscreen(const Offscreen&) = delete;
+  Offscreen& operator=(const Offscreen&) = delete;
+
+  // Makes the target on the shell's device; false when it cannot be made.
+  bool Create(const PictureSetup& setup);
+  void Release();
+
+  // Records the picture's draws into the device's current frame, leaving the
+  // back buffer as the target again. Call before the frame's Present.
+  void Draw();
+  // After the frame's Present: the picture as straight-alpha RGBA rows, top
+  // first (with a transparent background the colour is un-premultiplied).
+  bool Read(std::vector<std::uint8_t>& rgba);
+
+ private:
+  PictureSetup m_setup;
+  GfxTexture* m_texture = nullptr;
+};
+
+// Premultiplied RGBA (as blending onto a transparent target leaves it) to
+// straight alpha, in place.
+void Unpremultiply(std::vector<std::uint8_t>& rgba);
+
+}  // namespace exporting

@@ -1,0 +1,193 @@
+// Exports from the command line: sprite sheets, numbered frames and GIFs
+// drawn offscreen, repeatable with a seed, and refused before drawing when an
+// option is wrong. F12 saves the scene without the overlay beside the quick saves.
+#include <gtest/gtest.h>
+
+#include <gif_lib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_editor.h"
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RgbaImage {
+  int w = 0, h = 0;
+  std::vector<unsigned char> px;
+  const unsigned char* At(int x, int y) const { return &px[(static_cast<std::size_t>(y) * w + x) * 4]; }
+};
+
+RgbaImage LoadRgba(const std::string& path) {
+  RgbaImage img;
+  int n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 4);
+  if (data) {
+    img.px.assign(data, data + static_cast<std::size_t>(img.w) * img.h * 4);
+    stbi_image_free(data);
+  }
+  return img;
+}
+
+// A few emitters' worth of particles, warmed up so the effect is in its steady state.
+const std::string kSeeded = "--headless --seed 11 --answer ok --export-warmup 40 ";
+
+}  // namespace
+
+TEST(ExportRun, SeededSheetRepeatsByteForByteWithItsGridInTheJson) {
+  const std::string dir = FreshDir("export-sheet");
+  for (const char* run : {"a", "b"}) {
+    fs::create_directories(dir + "/" + run);
+    const RunResult r = RunEditor(kSeeded + "--export sheet " + dir + "/" + run +
+                                  "/fx.png --export-frames 5 --export-every 2 --export-size 64x48");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  EXPECT_TRUE(ReadFile(dir + "/a/fx.png") == ReadFile(dir + "/b/fx.png")) << "the sheets differ";
+  EXPECT_EQ(ReadFile(dir + "/a/fx.json"), ReadFile(dir + "/b/fx.json"));
+
+  // Five frames make a grid of three columns and two rows.
+  const RgbaImage sheet = LoadRgba(dir + "/a/fx.png");
+  EXPECT_EQ(sheet.w, 3 * 64);
+  EXPECT_EQ(sheet.h, 2 * 48);
+  const nlohmann::json json = ReadDump(dir + "/a/fx.json");
+  ASSERT_FALSE(json.is_discarded());
+  EXPECT_EQ(json["frame_count"], 5);
+  EXPECT_EQ(json["columns"], 3);
+  EXPECT_EQ(json["rows"], 2);
+  EXPECT_DOUBLE_EQ(json["fps"].get<double>(), 31.25);  // a frame every second 16 ms step
+  EXPECT_EQ(json["image"], "fx.png");
+  ASSERT_EQ(json["frames"].size(), 5u);
+  EXPECT_EQ(json["frames"][4], (nlohmann::json{{"x", 64}, {"y", 48}, {"w", 64}, {"h", 48}}));
+}
+
+TEST(ExportRun, TransparentFramesAreClearAtTheCornersAndNotAtTheParticles) {
+  const std::string dir = FreshDir("export-frames");
+  const RunResult r = RunEditor(kSeeded + "--export frames " + dir + "/out --export-frames 3 --export-size 96x96 "
+                                "--camera 0,10,-90,0,10,0");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir + "/out")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names, (std::vector<std::string>{"frame_0000.png", "frame_0001.png", "frame_0002.png"}));
+
+  const RgbaImage frame = LoadRgba(dir + "/out/frame_0002.png");
+  ASSERT_EQ(frame.w, 96);
+  for (auto [x, y] : {std::pair{0, 0}, {95, 0}, {0, 95}, {95, 95}}) EXPECT_EQ(frame.At(x, y)[3], 0) << x << "," << y;
+  // The particles rise through the middle of the picture.
+  int covered = 0;
+  for (int y = 0; y < 96; ++y)
+    for (int x = 32; x < 64; ++x) covered += frame.At(x, y)[3] > 0;
+  EXPECT_GT(covered, 20);
+}
+
+TEST(ExportRun, GifHasEveryFrameAndLoops) {
+  const std::string dir = FreshDir("export-gif");
+  const RunResult r = RunEditor(kSeeded + "--export gif " + dir + "/fx.gif --export-frames 6 --export-size 80x60 "
+                                "--background black");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName((dir + "/fx.gif").c_str(), &error);
+  ASSERT_NE(gif, nullptr) << GifErrorString(error);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+  EXPECT_EQ(gif->ImageCount, 6);
+  EXPECT_EQ(gif->SWidth, 80);
+  EXPECT_EQ(gif->SHeight, 60);
+  bool loops = false;
+  const ExtensionBlock* ext = gif->ExtensionBlocks;
+  for (int i = 0; i + 1 < gif->ExtensionBlockCount; ++i) {
+    if (ext[i].Function == APPLICATION_EXT_FUNC_CODE && ext[i].ByteCount == 11 &&
+        std::memcmp(ext[i].Bytes, "NETSCAPE2.0", 11) == 0 && ext[i + 1].ByteCount == 3)
+      loops = ext[i + 1].Bytes[0] == 1 && ext[i + 1].Bytes[1] == 0 && ext[i + 1].Bytes[2] == 0;
+  }
+  // giflib keeps the loop block with the first image when it is read in one go.
+  for (int i = 0; !loops && i + 1 < gif->SavedImages[0].ExtensionBlockCount; ++i) {
+    const ExtensionBlock* e = gif->SavedImages[0].ExtensionBlocks;
+    if (e[i].Function == APPLICATION_EXT_FUNC_CODE && e[i].ByteCount == 11 &&
+        std::memcmp(e[i].Bytes, "NETSCAPE2.0", 11) == 0 && e[i + 1].ByteCount == 3)
+      loops = e[i + 1].Bytes[0] == 1 && e[i + 1].Bytes[1] == 0 && e[i + 1].Bytes[2] == 0;
+  }
+  EXPECT_TRUE(loops) << "no NETSCAPE2.0 block with a loop count of 0";
+  DGifCloseFile(gif, &error);
+}
+
+TEST(ExportRun, BadOptionsAreRefusedBeforeAnythingIsDrawn) {
+  const std::string dir = FreshDir("export-bad");
+  WriteFile(dir + "/notes.txt", "not an effect");
+  const struct {
+    std::string args;
+    std::string named;
+  } cases[] = {
+      {"--export pdf " + dir + "/x.pdf", "--export"},
+      {"--export sheet", "--export"},
+      {"--export gif " + dir + "/x.png", "--export gif"},
+      {"--export sheet " + dir + "/missing/x.png", "--export sheet"},
+      {"--export frames " + dir + "/notes.txt", "--export frames"},
+      {"--export sheet " + dir + "/x.png " + dir + "/notes.txt", "--export sheet"},
+      {"--export sheet " + dir + "/x.png " + dir + "/absent.glfx", "--export sheet"},
+      {"--export sheet " + dir + "/x.png --export-size 0x10", "--export-size"},
+      {"--export sheet " + dir + "/x.png --export-size wide", "--export-size"},
+      {"--export sheet " + dir + "/x.png --export-frames 0", "--export-frames"},
+      {"--export sheet " + dir + "/x.png --export-frames 4000 --export-size 4096x4096", "--export-frames"},
+      {"--export sheet " + dir + "/x.png --export-every -1", "--export-every"},
+      {"--export sheet " + dir + "/x.png --export-warmup many", "--export-warmup"},
+      {"--export sheet " + dir + "/x.png --background chartreuse", "--background"},
+      {"--export sheet " + dir + "/x.png --camera 1,2,3", "--camera"},
+      {"--export sheet " + dir + "/x.png --camera 1,2,3,1,2,3", "--camera"},
+      {"--export sheet " + dir + "/x.png --frames 5", "--frames"},
+      {"--export-every 2", "--export-every"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = RunEditor("--headless " + c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind("glimmerloom: " + c.named, 0), 0u) << c.args << "\n" << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << "\n" << r.err;
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
+}
+
+TEST(ExportRun, AFileThatDoesNotLoadExportsNothing) {
+  const std::string dir = FreshDir("export-broken");
+  WriteFile(dir + "/broken.glfx", "{ not json");
+  const RunResult r = RunEditor("--headless --answer ok --export sheet " + dir + "/x.png " + dir + "/broken.glfx");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find("could not be loaded"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir + "/x.png"));
+  EXPECT_FALSE(fs::exists(dir + "/x.json"));
+}
+
+TEST(ExportRun, F12SavesTheSceneWithoutTheOverlayBesideTheQuickSaves) {
+  const std::string dir = FreshDir("export-f12");
+  fs::create_directories(dir + "/settings/glimmerloom");
+  WriteFile(dir + "/settings/glimmerloom/settings.json",
+            "{\"format\":\"glimmerloom-settings\",\"version\":1,\"quickSaveFolder\":\"" + dir + "/saves\"}");
+  fs::create_directories(dir + "/saves");
+  WriteFile(dir + "/keys.txt", "@5 key down F12\n@6 key up F12\n@7 key down F12\n@8 key up F12\n");
+  const RunResult r = RunEditor("--headless --fixed-step --seed 3 --frames 10 --answer ok --script " + dir +
+                                    "/keys.txt --screenshot " + dir + "/window.png",
+                                "XDG_CONFIG_HOME='" + dir + "/settings'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> shots;
+  for (const auto& entry : fs::directory_iterator(dir + "/saves")) shots.push_back(entry.path().filename().string());
+  ASSERT_EQ(shots.size(), 2u) << r.err;  // the second within the same second keeps the first
+  std::sort(shots.begin(), shots.end());
+  EXPECT_EQ(shots[0].rfind("screenshot", 0), 0u);
+  EXPECT_NE(r.err.find(dir + "/saves/" + shots[0]), std::string::npos) << r.err;
+
+  // The same scene as the window's, less the overlay's text in the top left.
+  const RgbaImage shot = LoadRgba(dir + "/saves/" + shots[0]);
+  const RgbaImage window = LoadRgba(dir + "/window.png");
+  ASSERT_EQ(shot.w, 1280);
+  ASSERT_EQ(shot.h, 720);
+  EXPECT_EQ(shot.At(5, 700)[3], 255);
+  int differing = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 300; ++x) differing += std::memcmp(shot.At(x, y), window.At(x, y), 3) != 0;
+  EXPECT_GT(differing, 100) << "the overlay's text is in the picture";
+}
