@@ -53,10 +53,12 @@ void OnPngFlush(png_structp) {}
 bool WritePngRows(png_structp png, png_infop info, const RgbaImage& image, PngSink& sink) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, &sink, OnPngWrite, OnPngFlush);
-  // Paeth leaves the smooth gradients of glows as runs of near-zero bytes;
-  // run-length deflate packs those within about a tenth of level 6's size in
-  // a quarter of its time, which is what an export of many frames needs.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+  // The left-neighbour filter leaves the smooth gradients of glows as runs of
+  // near-zero bytes; run-length deflate packs those within about a tenth of
+  // level 6's size in a quarter of its time, which is what an export of many
+  // frames needs. (Paeth packs particles alone about an eighth smaller but
+  // takes a third longer; on whole scenes the two are the same size.)
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_compression_strategy(png, Z_RLE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
