@@ -61,18 +61,21 @@ inline RunResult RunEditor(const std::string& args, const std::string& env = "")
   return r;
 }
 
+// Pixels of `channels` bytes each (3: RGB, 4: RGBA), rows top first.
 struct Image {
   int w = 0, h = 0;
+  int channels = 3;
   std::vector<unsigned char> rgb;
-  const unsigned char* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * w + x) * 3]; }
+  const unsigned char* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * w + x) * channels]; }
 };
 
-inline Image LoadPng(const std::string& path) {
+inline Image LoadPng(const std::string& path, int channels = 3) {
   Image img;
+  img.channels = channels;
   int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 3);
+  unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &n, channels);
   if (data) {
-    img.rgb.assign(data, data + static_cast<std::size_t>(img.w) * img.h * 3);
+    img.rgb.assign(data, data + static_cast<std::size_t>(img.w) * img.h * channels);
     stbi_image_free(data);
   }
   return img;

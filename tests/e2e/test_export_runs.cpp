@@ -17,23 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RgbaImage {
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  const unsigned char* At(int x, int y) const { return &px[(static_cast<std::size_t>(y) * w + x) * 4]; }
-};
-
-RgbaImage LoadRgba(const std::string& path) {
-  RgbaImage img;
-  int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &img.w, &img.h, &n, 4);
-  if (data) {
-    img.px.assign(data, data + static_cast<std::size_t>(img.w) * img.h * 4);
-    stbi_image_free(data);
-  }
-  return img;
-}
-
 // A few emitters' worth of particles, warmed up so the effect is in its steady state.
 const std::string kSeeded = "--headless --seed 11 --answer ok --export-warmup 40 ";
 
@@ -51,7 +34,7 @@ TEST(ExportRun, SeededSheetRepeatsByteForByteWithItsGridInTheJson) {
   EXPECT_EQ(ReadFile(dir + "/a/fx.json"), ReadFile(dir + "/b/fx.json"));
 
   // Five frames make a grid of three columns and two rows.
-  const RgbaImage sheet = LoadRgba(dir + "/a/fx.png");
+  const Image sheet = LoadPng(dir + "/a/fx.png", 4);
   EXPECT_EQ(sheet.w, 3 * 64);
   EXPECT_EQ(sheet.h, 2 * 48);
   const nlohmann::json json = ReadDump(dir + "/a/fx.json");
@@ -75,7 +58,7 @@ TEST(ExportRun, TransparentFramesAreClearAtTheCornersAndNotAtTheParticles) {
   std::sort(names.begin(), names.end());
   ASSERT_EQ(names, (std::vector<std::string>{"frame_0000.png", "frame_0001.png", "frame_0002.png"}));
 
-  const RgbaImage frame = LoadRgba(dir + "/out/frame_0002.png");
+  const Image frame = LoadPng(dir + "/out/frame_0002.png", 4);
   ASSERT_EQ(frame.w, 96);
   for (auto [x, y] : {std::pair{0, 0}, {95, 0}, {0, 95}, {95, 95}}) EXPECT_EQ(frame.At(x, y)[3], 0) << x << "," << y;
   // The particles rise through the middle of the picture.
@@ -181,8 +164,8 @@ TEST(ExportRun, F12SavesTheSceneWithoutTheOverlayBesideTheQuickSaves) {
   EXPECT_NE(r.err.find(dir + "/saves/" + shots[0]), std::string::npos) << r.err;
 
   // The same scene as the window's, less the overlay's text in the top left.
-  const RgbaImage shot = LoadRgba(dir + "/saves/" + shots[0]);
-  const RgbaImage window = LoadRgba(dir + "/window.png");
+  const Image shot = LoadPng(dir + "/saves/" + shots[0], 4);
+  const Image window = LoadPng(dir + "/window.png", 4);
   ASSERT_EQ(shot.w, 1280);
   ASSERT_EQ(shot.h, 720);
   EXPECT_EQ(shot.At(5, 700)[3], 255);

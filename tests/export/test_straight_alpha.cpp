@@ -34,13 +34,7 @@ TEST_F(StraightAlphaTest, HalfCoveredParticlesKeepTheirColourAndAddTheirCoverage
             S_OK);
   GfxSurface* surface = nullptr;
   target->GetSurfaceLevel(0, &surface);
-  dev->SetRenderState(D3DRS_LIGHTING, FALSE);
-  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  gl.SetBlendedVertexColour();
   dev->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
   auto quad = [&](float x0, float x1) {
     const D3DCOLOR red = 0x80FF0000;  // half covered

@@ -45,6 +45,18 @@ class OffscreenGl {
   }
   GfxDevice* device() const { return m_device; }
 
+  // Unlit draws blended by their alpha, colour and alpha from the vertices:
+  // what the image tests start from.
+  void SetBlendedVertexColour() {
+    m_device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    m_device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  }
+
   // Presents what was recorded and reads the back buffer (RGBA, rows top first).
   std::vector<std::uint8_t> PresentAndRead() {
     m_device->Present(nullptr, nullptr, nullptr, nullptr);
