@@ -23,7 +23,7 @@ struct ExportRun {
   exporting::Offscreen offscreen;
   std::unique_ptr<exporting::ExportSink> sink;
   int taken = 0;
-  Clock::time_point start, lastReport;
+  Clock::time_point start, firstFrame, lastReport;
   bool reported = false;
   std::string error;
 } g_export;
@@ -72,13 +72,19 @@ const char* KindName(plat::ExportKind kind) {
   return "";
 }
 
+// Frames a second since the first frame (the warm-up before it is not the export's speed).
+double FrameRate() {
+  const double seconds = std::chrono::duration<double>(Clock::now() - g_export.firstFrame).count();
+  return g_export.taken > 1 && seconds > 0.0 ? (g_export.taken - 1) / seconds : 0.0;
+}
+
 void ReportProgress(bool last) {
   const Clock::time_point now = Clock::now();
   const double seconds = std::chrono::duration<double>(now - g_export.start).count();
   if (!last && (seconds < 1.0 || std::chrono::duration<double>(now - g_export.lastReport).count() < 0.25)) return;
   if (!last || g_export.reported) {
     std::fprintf(stderr, "\rglimmerloom: export %d/%d frames, %.1f frames/s", g_export.taken, g_export.options.frames,
-                 seconds > 0.0 ? g_export.taken / seconds : 0.0);
+                 FrameRate());
     std::fflush(stderr);
     g_export.reported = true;
     g_export.lastReport = now;
@@ -183,7 +189,7 @@ bool TakeExportPicture() {
     return false;
   }
   if (!g_export.sink->Push(std::move(rgba))) return false;
-  ++g_export.taken;
+  if (g_export.taken++ == 0) g_export.firstFrame = Clock::now();
   ReportProgress(false);
   return true;
 }
@@ -203,8 +209,7 @@ int EndExport() {
   if (g_export.reported) std::fputc('\n', stderr);
   if (ok && g_export.reported) {
     std::fprintf(stderr, "glimmerloom: exported %d frames to %s in %.2f s (%.1f frames/s; encoding %.2f s)\n",
-                 g_export.taken, g_export.options.path.c_str(), seconds, seconds > 0.0 ? g_export.taken / seconds : 0.0,
-                 g_export.sink->EncodeSeconds());
+                 g_export.taken, g_export.options.path.c_str(), seconds, FrameRate(), g_export.sink->EncodeSeconds());
   }
   if (!ok) std::fprintf(stderr, "glimmerloom: export: %s\n", error.c_str());
   std::fflush(stderr);
