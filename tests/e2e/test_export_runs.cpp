@@ -135,14 +135,22 @@ TEST(ExportRun, BadOptionsAreRefusedBeforeAnythingIsDrawn) {
   EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
 }
 
-TEST(ExportRun, AFileThatDoesNotLoadExportsNothing) {
+TEST(ExportRun, AFileThatDoesNotLoadOrAStoppedExportLeavesNothing) {
   const std::string dir = FreshDir("export-broken");
   WriteFile(dir + "/broken.glfx", "{ not json");
-  const RunResult r = RunEditor("--headless --answer ok --export sheet " + dir + "/x.png " + dir + "/broken.glfx");
+  RunResult r = RunEditor("--headless --answer ok --export sheet " + dir + "/x.png " + dir + "/broken.glfx");
   EXPECT_NE(r.exitCode, 0);
   EXPECT_NE(r.err.find("could not be loaded"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir + "/x.png"));
   EXPECT_FALSE(fs::exists(dir + "/x.json"));
+
+  // The window closed after some frames were written: they go, and so does the folder made for them.
+  WriteFile(dir + "/close.txt", "@70 close\n");
+  r = RunEditor("--headless --seed 1 --answer yes --script " + dir + "/close.txt --export frames " + dir +
+                "/frames --export-frames 30");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("stopped after 9 of 30 frames"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir + "/frames"));
 }
 
 TEST(ExportRun, F12SavesTheSceneWithoutTheOverlayBesideTheQuickSaves) {
