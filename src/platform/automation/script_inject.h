@@ -13,4 +13,9 @@ namespace plat {
 // control that is no edit field, button or check box).
 bool InjectScriptEvent(const ScriptEvent& event, std::string& error);
 
+// A recording played back ("input raw" in its header): keys go to the raw
+// keyboard without the menu bar seeing them, and focus lines alone decide
+// whether the editor has the input (from the start it has).
+void SetRawScriptInput(bool raw);
+
 }  // namespace plat
