@@ -6,13 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
-#include "platform/automation/json_writer.h"
+#include "platform/automation/script_writer.h"
 #include "platform/input/input.h"
 #include "platform/input/input_observer.h"
-#include "platform/input/keycodes.h"
 #include "platform/os/os.h"
 #include "platform/os/system.h"
 #include "platform/ui/dialog.h"
@@ -130,61 +128,6 @@ void Observe(const InputNote& note) {
   Add(std::move(ev), frame);
 }
 
-// --- writing --------------------------------------------------------------
-
-bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
-
-// A path as "file" and "open" read it: one pair of quotes taken off.
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
-// A path of a drop: bare unless it holds a blank or starts with a quote;
-// inside quotes a quote is doubled.
-std::string DropPath(const std::string& path) {
-  if (!path.empty() && path.find_first_of(" \t") == std::string::npos && path.front() != '"') return path;
-  std::string out = "\"";
-  for (char c : path) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
-}
-
-std::string KeyName(int code) {
-  if (const char* name = KeyCodeName(code)) return name;
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "0x%02X", code & 0xFF);
-  return buf;
-}
-
-std::string ButtonName(int button) {
-  switch (button) {
-    case 0: return "left";
-    case 1: return "right";
-    case 2: return "middle";
-    default: return std::to_string(button);
-  }
-}
-
-std::string AnswerName(int answer) {
-  switch (static_cast<Answer>(answer)) {
-    case Answer::Yes: return "yes";
-    case Answer::No: return "no";
-    case Answer::Cancel: return "cancel";
-    default: return "ok";
-  }
-}
-
-std::string DialogName(const ScriptEvent& ev) {
-  std::string name = std::to_string(ev.a);
-  if (ev.copy > 0) {
-    name += '.';
-    name += std::to_string(ev.copy);
-  }
-  return name;
-}
-
-std::string LanguageName(Language language) { return language == Language::English ? "en" : "ja"; }
-
 bool CanWrite(const std::string& path, std::string& reason) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -204,69 +147,6 @@ bool CanWrite(const std::string& path, std::string& reason) {
 }
 
 }  // namespace
-
-std::string ScriptLine(const ScriptEvent& ev) {
-  std::string at = "@";
-  at += std::to_string(ev.frame);
-  at += ' ';
-  switch (ev.verb) {
-    case ScriptVerb::KeyDown: return at + "key down " + KeyName(ev.a);
-    case ScriptVerb::KeyUp: return at + "key up " + KeyName(ev.a);
-    case ScriptVerb::MouseMove: return at + "mouse move " + std::to_string(ev.a) + " " + std::to_string(ev.b);
-    case ScriptVerb::MouseDown: return at + "mouse down " + ButtonName(ev.a);
-    case ScriptVerb::MouseUp: return at + "mouse up " + ButtonName(ev.a);
-    case ScriptVerb::Wheel: return at + "wheel " + std::to_string(ev.a);
-    case ScriptVerb::Menu: return at + "menu " + std::to_string(ev.a);
-    case ScriptVerb::Type:
-      // Everything after the blank is the text; "" alone is the empty text.
-      return at + "type " + DialogName(ev) + " " + std::to_string(ev.b) + " " + (ev.text.empty() ? "\"\"" : ev.text);
-    case ScriptVerb::Click: return at + "click " + DialogName(ev) + " " + std::to_string(ev.b);
-    case ScriptVerb::Close: return at + "close" + (ev.a != 0 ? " " + DialogName(ev) : "");
-    case ScriptVerb::Drop: {
-      std::string line = at + "drop";
-      for (const std::string& p : ev.paths) line += " " + DropPath(p);
-      return line;
-    }
-    case ScriptVerb::File: return at + "file " + (ev.a == FILE_ANSWER_CANCEL ? "cancel" : Quoted(ev.text));
-    case ScriptVerb::FocusLost: return at + "focus lost";
-    case ScriptVerb::FocusGained: return at + "focus gained";
-    case ScriptVerb::Answer: return at + "answer " + AnswerName(ev.a);
-    case ScriptVerb::Field:
-      return at + "field " + (ev.a != 0 ? DialogName(ev) + " " + std::to_string(ev.b) : std::string("none"));
-    case ScriptVerb::Clipboard: {
-      JsonWriter json;
-      json.Value(std::string_view(ev.text));
-      return at + "clipboard " + json.str();
-    }
-    case ScriptVerb::Screenshot: return at + "screenshot " + ev.text;
-    case ScriptVerb::Dump: return at + "dump " + ev.text;
-  }
-  return at;
-}
-
-std::string RecordingText(const ScriptHeader& header, const std::vector<ScriptEvent>& events) {
-  std::string text =
-      "# Glimmerloom session recorded with --record; replay: glimmerloom --script FILE --fixed-step [--headless]\n";
-  if (header.hasSeed) text += "seed " + std::to_string(header.seed) + "\n";
-  if (header.frames >= 0) text += "frames " + std::to_string(header.frames) + "\n";
-  if (header.hasOpen) {
-    if (HasLineBreak(header.open)) text += "# the file of the command line is left out: its name holds a line break\n";
-    else text += "open " + Quoted(header.open) + "\n";
-  }
-  if (header.language != Language::Default) text += "lang " + LanguageName(header.language) + "\n";
-  if (header.rawInput) text += "input raw\n";
-  for (const ScriptEvent& ev : events) {
-    bool lineBreak = HasLineBreak(ev.text);
-    for (const std::string& p : ev.paths) lineBreak = lineBreak || HasLineBreak(p);
-    // The clipboard's text is escaped; elsewhere a line break cannot be written.
-    if (lineBreak && ev.verb != ScriptVerb::Clipboard) {
-      text += "# @" + std::to_string(ev.frame) + ": an event is left out: its text or path holds a line break\n";
-      continue;
-    }
-    text += ScriptLine(ev) + "\n";
-  }
-  return text;
-}
 
 bool StartRecording(const std::string& path, std::string& error) {
   const std::string absolute = AbsolutePath(path);
@@ -334,7 +214,10 @@ bool FinishRecording(std::string& error) {
     return IsAnswer(x.verb) && !IsAnswer(y.verb);
   });
   std::string reason;
-  if (!WriteFileReplacing(g.path, RecordingText(g.header, g.events), reason)) {
+  const std::string text =
+      "# Glimmerloom session recorded with --record; replay: glimmerloom --script FILE --fixed-step [--headless]\n" +
+      ScriptText(g.header, g.events);
+  if (!WriteFileReplacing(g.path, text, reason)) {
     error = "--record: cannot write " + reason;
     return false;
   }

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/automation/automation.h"
 
@@ -33,10 +32,5 @@ void RecordStepDone(long long step);
 // Writes the recording, with the number of steps run, through a temporary
 // file and a rename, and stops observing. False with the reason.
 bool FinishRecording(std::string& error);
-
-// How a recording is written: one event as its line ("@12 key down W"), and
-// the whole text with its header (events in the order given).
-std::string ScriptLine(const ScriptEvent& event);
-std::string RecordingText(const ScriptHeader& header, const std::vector<ScriptEvent>& events);
 
 }  // namespace plat

@@ -42,6 +42,7 @@ bool InjectDialogEvent(const ScriptEvent& ev, std::string& error) {
 void SetRawScriptInput(bool raw) {
   g_rawInput = raw;
   SetRecordedInputFocus(raw ? 1 : -1);
+  SetMessageBoxesScripted(raw);
   const ActiveField none;
   SetRecordedActiveField(raw ? &none : nullptr);
 }

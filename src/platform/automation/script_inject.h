@@ -14,8 +14,10 @@ namespace plat {
 bool InjectScriptEvent(const ScriptEvent& event, std::string& error);
 
 // A recording played back ("input raw" in its header): keys go to the raw
-// keyboard without the menu bar seeing them, and focus lines alone decide
-// whether the editor has the input (from the start it has).
+// keyboard without the menu bar seeing them, focus and field lines alone
+// decide whether the editor has the input (from the start it has) and which
+// panel field is being edited (none at first), and message boxes are
+// answered, never shown.
 void SetRawScriptInput(bool raw);
 
 }  // namespace plat

@@ -52,6 +52,7 @@ struct State {
   bool scriptFocusLost = false;  // a script made the window lose the foreground
   bool cursorScripted = false;   // a script moves the cursor, not the pointer
   std::deque<Answer> answers;    // a script's answers for the next boxes that offer a choice
+  bool boxesScripted = false;    // a replay answers every box: none is shown
 } g;
 
 void Warn(const std::string& text) { std::fprintf(stderr, "glimmerloom: %s\n", text.c_str()); }
@@ -484,7 +485,7 @@ int MessageBox(HWND, const char* rawText, const char* rawCaption, UINT type) {
     g.answers.pop_front();
     std::fprintf(stderr, "MessageBox: %s | %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
     std::fflush(stderr);
-  } else if (g.options.headless || g.options.answer != Answer::Default) {
+  } else if (g.options.headless || g.options.answer != Answer::Default || g.boxesScripted) {
     answer = AnswerFor(g.options.answer, type);
     std::fprintf(stderr, "MessageBox: %s | %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
     std::fflush(stderr);
@@ -628,5 +629,7 @@ bool InterfaceTakesKey(int keyCode, bool down) { return g.interfaceUp && g.ui.ke
 void SetScriptFocusLost(bool lost) { g.scriptFocusLost = lost; }
 
 void QueueMessageBoxAnswer(Answer answer) { g.answers.push_back(answer); }
+
+void SetMessageBoxesScripted(bool scripted) { g.boxesScripted = scripted; }
 
 }  // namespace plat

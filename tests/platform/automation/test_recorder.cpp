@@ -1,7 +1,7 @@
-// The recorder: its lines read back through the script parser as the events
-// they came from, whatever the texts and paths hold; the header's settings
-// round-trip and are strict; and what the platform notes is stamped with the
-// step that first sees it.
+// The recorder and the script writer it uses: written lines read back
+// through the script parser as the events they came from, whatever the texts
+// and paths hold; the header's settings round-trip and are strict; and what
+// the platform notes is stamped with the step that first sees it.
 #include "platform/automation/recorder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/automation/automation.h"
+#include "platform/automation/script_writer.h"
 #include "platform/input/input.h"
 #include "platform/input/input_observer.h"
 #include "platform/input/keycodes.h"
@@ -90,7 +91,7 @@ TEST(AutomationRecorder, LinesReadBackAsTheEventsTheyCameFrom) {
   header.language = plat::Language::English;
   header.rawInput = true;
 
-  const std::string text = plat::RecordingText(header, events);
+  const std::string text = plat::ScriptText(header, events);
   const plat::ScriptResult r = plat::ParseScript(text);
   ASSERT_TRUE(r.ok) << r.error << "\n" << text;
   EXPECT_EQ(DescribeAll(r.events), DescribeAll(events)) << text;
@@ -100,11 +101,10 @@ TEST(AutomationRecorder, LinesReadBackAsTheEventsTheyCameFrom) {
   EXPECT_EQ(r.header.open, header.open);
   EXPECT_EQ(r.header.language, header.language);
   EXPECT_TRUE(r.header.rawInput);
-  EXPECT_EQ(text.rfind("# ", 0), 0u) << "a comment says what the file is";
 
   // A line break cannot stand in a line: that event is left out, said in a comment.
   const std::string broken =
-      plat::RecordingText({}, {Ev(2, ScriptVerb::Drop, 0, 0, "", 0, {"/tmp/two\nlines"}), Ev(3, ScriptVerb::Menu, 1)});
+      plat::ScriptText({}, {Ev(2, ScriptVerb::Drop, 0, 0, "", 0, {"/tmp/two\nlines"}), Ev(3, ScriptVerb::Menu, 1)});
   const plat::ScriptResult b = plat::ParseScript(broken);
   ASSERT_TRUE(b.ok) << b.error;
   EXPECT_EQ(DescribeAll(b.events), DescribeAll({Ev(3, ScriptVerb::Menu, 1)}));
@@ -235,6 +235,7 @@ TEST(AutomationRecorder, StampsEachInputWithTheStepThatFirstSeesIt) {
   ASSERT_TRUE(plat::FinishRecording(error)) << error;
   EXPECT_FALSE(plat::IsRecording());
   const std::string text = ReadText(path);
+  EXPECT_EQ(text.rfind("# ", 0), 0u) << "a comment says what the file is";
   EXPECT_EQ(EventLines(text),
             "@1 answer no\n"
             "@1 file \"/tmp/x.bin\"\n"
