@@ -413,7 +413,7 @@ class LineParser {
       if (header.rawInput) return Twice(keyword);
       header.rawInput = true;
     } else {
-      return Fail("expected \"@<frame>\" at the start of the line, got " + Quote(line.substr(0, pos)));
+      return Fail("unknown header line " + Quote(keyword));
     }
     return NoMore(args, 1);
   }
