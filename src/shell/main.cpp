@@ -20,7 +20,10 @@
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/automation/automation.h"
+#include "platform/automation/recorder.h"
 #include "platform/automation/script_inject.h"
+#include "platform/os/language.h"
+#include "platform/os/random_seed.h"
 #include "platform/os/system.h"
 #include "platform/platform.h"
 #include "runtime/loop_stats.h"
@@ -50,6 +53,7 @@ bool g_bWireframe = false;  // state of the Ctrl+W fill-mode chord
 struct Automation {
   std::vector<plat::ScriptEvent> events;
   std::size_t next = 0;
+  bool startAnswers = false;  // frame 1's answers went to the boxes of the start
   int exitCode = 0;
 } g_auto;
 
@@ -58,12 +62,30 @@ void Fail(const std::string& text) {
   g_auto.exitCode = 2;
 }
 
+// Answers for message boxes and file browsers: they need no window.
+bool IsAnswer(const plat::ScriptEvent& ev) {
+  return ev.verb == plat::ScriptVerb::Answer || ev.verb == plat::ScriptVerb::File;
+}
+
+// Queues frame 1's answers before the window exists, so a box shown while
+// the editor starts takes its answer as it did when the session was recorded.
+void InjectStartAnswers() {
+  for (const plat::ScriptEvent& ev : g_auto.events) {
+    if (ev.frame != 1 || !IsAnswer(ev)) continue;
+    std::string error;
+    plat::InjectScriptEvent(ev, error);
+  }
+  g_auto.startAnswers = true;
+}
+
 // Hands the window and the raw devices the script's events of `frame`, so
 // that step `frame` sees them.
 void InjectEventsOf(long long frame) {
   while (g_auto.next < g_auto.events.size() && g_auto.events[g_auto.next].frame <= frame) {
     const plat::ScriptEvent& ev = g_auto.events[g_auto.next];
-    if (ev.frame == frame && ev.verb != plat::ScriptVerb::Screenshot && ev.verb != plat::ScriptVerb::Dump) {
+    const bool queuedAtStart = g_auto.startAnswers && ev.frame == 1 && IsAnswer(ev);
+    if (ev.frame == frame && ev.verb != plat::ScriptVerb::Screenshot && ev.verb != plat::ScriptVerb::Dump &&
+        !queuedAtStart) {
       std::string error;
       if (!plat::InjectScriptEvent(ev, error)) {
         Fail("script line " + std::to_string(ev.line) + ": " + error);
@@ -106,6 +128,7 @@ int WinMain(const plat::Options& options) {
   plat::GetDesktopSize(desktopWidth, desktopHeight);
   const shell::WindowPosition pos = shell::PlaceWindow(desktopWidth, desktopHeight, windowWidth, windowHeight);
 
+  InjectStartAnswers();
   plat::HWND hWnd = plat::CreateMainWindow(desc, pos.x, pos.y);
   if (!hWnd) return 1;
 
@@ -125,6 +148,7 @@ int WinMain(const plat::Options& options) {
   InitEffectDocument();
   const bool loaded = LoadEmitterFromCommandLine(options.emitterFile.c_str()) &&
                       LoadEffectFromCommandLine(options.emitterFile.c_str());
+  plat::SetRecordingStart(plat::RandomSeed(), options.emitterFile, plat::CurrentLanguage());
 
   // An export draws the file it was given or nothing at all.
   const bool exporting = options.exporting.kind != plat::ExportKind::None;
@@ -158,7 +182,10 @@ int WinMain(const plat::Options& options) {
     g_clock.Measure(now);
     SetFPS(g_clock.fps);
     if (g_clock.StepDue(now)) {
+      plat::RecordStepBegins();
       Update();
+      // The pointer as this step's scene saw it.
+      plat::RecordPointer(GetMouseX(), GetMouseY());
       // An export draws its picture offscreen in the same frame; headless,
       // where no one sees the scene, only the picture is drawn.
       const long long step = static_cast<long long>(GetLoopCounts().steps) + 1;
@@ -169,6 +196,7 @@ int WinMain(const plat::Options& options) {
       const bool exportFailed = capture && !TakeExportPicture();
       g_clock.StepDone();
       CountLoopStep();
+      plat::RecordStepDone(step);
       SaveOutputsOf(step);
       if ((options.frames > 0 && step >= options.frames) || exportFailed ||
           (ExportRunning() && step >= ExportLastStep())) {
@@ -186,6 +214,7 @@ int WinMain(const plat::Options& options) {
   std::string error;
   if (!options.screenshotPath.empty() && !WriteScreenshot(options.screenshotPath, error)) Fail(error);
   if (!options.dumpPath.empty() && !WriteStateDump(options.dumpPath, error)) Fail(error);
+  if (!plat::FinishRecording(error)) Fail(error);
 
   Uninit();
   plat::TimeEndPeriod(1);
@@ -314,11 +343,21 @@ int RunApplication(int argc, const char* const* argv) {
       std::fprintf(stderr, "glimmerloom: %s\n", script.error.c_str());
       return 2;
     }
+    // A recorded session's settings, where the command line gives none.
+    plat::ApplyScriptHeader(script.header, options);
+    plat::SetRawScriptInput(script.header.rawInput);
     if (const std::string late = plat::CheckScriptOutputs(script.events, options.frames); !late.empty()) {
       std::fprintf(stderr, "glimmerloom: %s: %s\n", options.scriptPath.c_str(), late.c_str());
       return 2;
     }
     g_auto.events = std::move(script.events);
+  }
+  if (!options.recordPath.empty()) {
+    std::string error;
+    if (!plat::StartRecording(options.recordPath, error)) {
+      std::fprintf(stderr, "glimmerloom: %s\n", error.c_str());
+      return 2;
+    }
   }
   if (!plat::Startup(options)) return 1;
   const int code = WinMain(options);

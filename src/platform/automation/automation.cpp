@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -65,11 +67,29 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+bool AnswerFromName(std::string_view name, Answer& out) {
+  const std::string v = Lower(name);
+  if (v == "yes") out = Answer::Yes;
+  else if (v == "no") out = Answer::No;
+  else if (v == "ok") out = Answer::Ok;
+  else if (v == "cancel") out = Answer::Cancel;
+  else return false;
+  return true;
+}
+
+bool LanguageFromName(std::string_view name, Language& out) {
+  const std::string v = Lower(name);
+  if (v == "ja") out = Language::Japanese;
+  else if (v == "en") out = Language::English;
+  else return false;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Command line
 
 enum class Switch {
-  Headless, Frames, FixedStep, Seed, Script, Screenshot, DumpState, Answer, Lang, Help,
+  Headless, Frames, FixedStep, Seed, Script, Record, Screenshot, DumpState, Answer, Lang, Help,
   Export, ExportScene, ExportValue  // the export and its framing (export_options.h)
 };
 
@@ -85,6 +105,7 @@ constexpr SwitchInfo kSwitches[] = {
     {"--fixed-step", Switch::FixedStep, false},
     {"--seed", Switch::Seed, true},
     {"--script", Switch::Script, true},
+    {"--record", Switch::Record, true},
     {"--screenshot", Switch::Screenshot, true},
     {"--dump-state", Switch::DumpState, true},
     {"--answer", Switch::Answer, true},
@@ -135,24 +156,15 @@ std::string ApplyValue(const SwitchInfo& sw, std::string_view value, Options& o)
       return {};
     }
     case Switch::Script: o.scriptPath = value; return {};
+    case Switch::Record: o.recordPath = value; return {};
     case Switch::Screenshot: o.screenshotPath = value; return {};
     case Switch::DumpState: o.dumpPath = value; return {};
-    case Switch::Answer: {
-      const std::string v = Lower(value);
-      if (v == "yes") o.answer = Answer::Yes;
-      else if (v == "no") o.answer = Answer::No;
-      else if (v == "ok") o.answer = Answer::Ok;
-      else if (v == "cancel") o.answer = Answer::Cancel;
-      else return name + ": " + Quote(value) + " is not one of yes, no, ok, cancel";
+    case Switch::Answer:
+      if (!AnswerFromName(value, o.answer)) return name + ": " + Quote(value) + " is not one of yes, no, ok, cancel";
       return {};
-    }
-    case Switch::Lang: {
-      const std::string v = Lower(value);
-      if (v == "ja") o.language = Language::Japanese;
-      else if (v == "en") o.language = Language::English;
-      else return name + ": " + Quote(value) + " is not one of ja, en";
+    case Switch::Lang:
+      if (!LanguageFromName(value, o.language)) return name + ": " + Quote(value) + " is not one of ja, en";
       return {};
-    }
     case Switch::ExportValue: return ApplyExportValue(sw.name, value, o.exporting);
     case Switch::Export:  // kind and path are taken by the command-line loop
     case Switch::Headless:
@@ -249,17 +261,26 @@ class LineParser {
       return true;
     }
     if (verb == "drop") {
-      // Paths are separated by blanks; a path with blanks goes in double quotes.
+      // Paths are separated by blanks; a path with blanks goes in double
+      // quotes, in which "" stands for one ".
       ev.verb = ScriptVerb::Drop;
       std::size_t p = 0;
       while (p < rest.size()) {
         while (p < rest.size() && IsBlank(rest[p])) ++p;
         if (p >= rest.size()) break;
         if (rest[p] == '"') {
-          const std::size_t close = rest.find('"', p + 1);
-          if (close == std::string_view::npos) return Fail("\"drop\": a path opened with \" is not closed");
-          if (close == p + 1) return Fail("\"drop\": empty path \"\"");
-          ev.paths.emplace_back(rest.substr(p + 1, close - p - 1));
+          std::string path;
+          std::size_t close = p + 1;
+          for (;; close += 2) {
+            const std::size_t quote = rest.find('"', close);
+            if (quote == std::string_view::npos) return Fail("\"drop\": a path opened with \" is not closed");
+            path.append(rest.substr(close, quote - close));
+            close = quote;
+            if (quote + 1 >= rest.size() || rest[quote + 1] != '"') break;
+            path += '"';
+          }
+          if (path.empty()) return Fail("\"drop\": empty path \"\"");
+          ev.paths.push_back(std::move(path));
           p = close + 1;
           if (p < rest.size() && !IsBlank(rest[p])) return Fail("\"drop\": a blank must follow a quoted path");
         } else {
@@ -286,7 +307,30 @@ class LineParser {
       return true;
     }
 
+    if (verb == "clipboard") {
+      // The text as one JSON string, so any text fits on the line.
+      ev.verb = ScriptVerb::Clipboard;
+      const nlohmann::json text = nlohmann::json::parse(TrimBlanks(rest), nullptr, false);
+      if (!text.is_string()) return Fail("\"clipboard\" needs its text in double quotes, with JSON's escapes");
+      ev.text = text.get<std::string>();
+      return true;
+    }
+
     const std::vector<std::string_view> args = SplitTokens(CutComment(rest));
+    if (verb == "answer") {
+      ev.verb = ScriptVerb::Answer;
+      Answer answer = Answer::Default;
+      if (args.empty() || !AnswerFromName(args[0], answer))
+        return Fail("\"answer\" expects yes, no, ok or cancel" + (args.empty() ? std::string() : ", got " + Quote(args[0])));
+      ev.a = static_cast<int>(answer);
+      return NoMore(args, 1);
+    }
+    if (verb == "field") {
+      ev.verb = ScriptVerb::Field;
+      if (!args.empty() && Lower(args[0]) == "none") return NoMore(args, 1);
+      if (args.size() < 2) return Fail("\"field\" needs a dialog id and a control id, or none");
+      return Dialog(args[0], ev) && Int(args[1], "control id", ev.b) && NoMore(args, 2);
+    }
     if (verb == "key") {
       if (args.size() < 2) return Fail("\"key\" needs down or up and a key");
       const std::string dir = Lower(args[0]);
@@ -344,9 +388,62 @@ class LineParser {
     return Fail("unknown command " + Quote(verbTok));
   }
 
+  // A header line: "seed S", "frames N", "open PATH", "lang ja|en" or "input
+  // raw", each at most once. False with error() set.
+  bool Header(std::string_view line, ScriptHeader& header) {
+    std::size_t pos = 0;
+    const std::string keyword = Lower(NextToken(line, pos));
+    if (keyword == "open") {
+      std::string_view path = TrimBlanks(line.substr(pos));
+      if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+      if (path.empty()) return Fail("\"open\" needs a file path");
+      if (header.hasOpen) return Twice(keyword);
+      header.hasOpen = true;
+      header.open = path;
+      return true;
+    }
+    const std::vector<std::string_view> args = SplitTokens(CutComment(line.substr(pos)));
+    if (args.empty()) return Fail(Quote(keyword) + " needs a value");
+    long long n = 0;
+    if (keyword == "seed") {
+      const NumberStatus st = ParseInteger(args[0], n);
+      if (st == NumberStatus::NotNumber) return Fail("seed " + Quote(args[0]) + " is not a whole number");
+      if (st == NumberStatus::OutOfRange || n < 0 || n > 4294967295LL)
+        return Fail("seed " + Quote(args[0]) + " is out of range 0..4294967295");
+      if (header.hasSeed) return Twice(keyword);
+      header.hasSeed = true;
+      header.seed = static_cast<std::uint32_t>(n);
+    } else if (keyword == "frames") {
+      const NumberStatus st = ParseInteger(args[0], n);
+      if (st == NumberStatus::NotNumber) return Fail("frames " + Quote(args[0]) + " is not a whole number");
+      if (st == NumberStatus::OutOfRange || n < 1) return Fail("frames must be 1 or more, got " + Quote(args[0]));
+      if (header.frames > 0) return Twice(keyword);
+      header.frames = n;
+    } else if (keyword == "lang") {
+      Language language = Language::Default;
+      if (!LanguageFromName(args[0], language)) return Fail("lang " + Quote(args[0]) + " is not one of ja, en");
+      if (header.language != Language::Default) return Twice(keyword);
+      header.language = language;
+    } else if (keyword == "input") {
+      if (Lower(args[0]) != "raw") return Fail("\"input\" expects raw, got " + Quote(args[0]));
+      if (header.rawInput) return Twice(keyword);
+      header.rawInput = true;
+    } else {
+      return Fail("unknown header line " + Quote(keyword));
+    }
+    return NoMore(args, 1);
+  }
+
+  static bool IsHeaderKeyword(std::string_view word) {
+    const std::string w = Lower(word);
+    return w == "seed" || w == "frames" || w == "open" || w == "lang" || w == "input";
+  }
+
   const std::string& error() const { return error_; }
 
  private:
+  bool Twice(const std::string& keyword) { return Fail(Quote(keyword) + " is given twice"); }
+
   bool Fail(std::string message) {
     error_ = std::move(message);
     return false;
@@ -511,7 +608,10 @@ std::string UsageText() {
          "  --frames N              quit after N frames (N >= 1)\n"
          "  --fixed-step            advance time by a fixed step each frame instead of the clock\n"
          "  --seed S                seed for random numbers (0..4294967295)\n"
-         "  --script FILE           play the input events listed in FILE\n"
+         "  --script FILE           play the input events listed in FILE (its header lines, if any,\n"
+         "                          give seed, frames, open, lang where the command line does not)\n"
+         "  --record FILE           write the session's input to FILE as a script that replays it:\n"
+         "                          glimmerloom --script FILE --fixed-step [--headless]\n"
          "  --screenshot FILE.png   save a screenshot to FILE.png after the last frame\n"
          "  --dump-state FILE.json  write the editor state to FILE.json after the last frame\n"
          "  --answer A              answer every message box with A: yes, no, ok or cancel\n"
@@ -553,6 +653,21 @@ ScriptResult ParseScript(std::string_view text) {
     const std::string_view trimmed = TrimBlanks(line);
     if (trimmed.empty() || trimmed[0] == '#') continue;
 
+    if (trimmed[0] != '@') {
+      std::size_t pos = 0;
+      const std::string_view word = NextToken(trimmed, pos);
+      if (LineParser::IsHeaderKeyword(word)) {
+        if (!result.events.empty() || !parser.Header(trimmed, result.header)) {
+          result.error = "script line " + std::to_string(lineNo) + ": " +
+                         (result.events.empty() ? parser.error()
+                                                : Quote(Lower(word)) + " belongs before the first event");
+          result.events.clear();
+          return result;
+        }
+        continue;
+      }
+    }
+
     ScriptEvent ev;
     ev.line = lineNo;
     if (!parser.Parse(line, ev)) {
@@ -567,6 +682,16 @@ ScriptResult ParseScript(std::string_view text) {
                    [](const ScriptEvent& x, const ScriptEvent& y) { return x.frame < y.frame; });
   result.ok = true;
   return result;
+}
+
+void ApplyScriptHeader(const ScriptHeader& header, Options& options) {
+  if (header.hasSeed && !options.hasSeed) {
+    options.hasSeed = true;
+    options.seed = header.seed;
+  }
+  if (header.frames > 0 && options.frames <= 0) options.frames = header.frames;
+  if (header.hasOpen && options.emitterFile.empty()) options.emitterFile = header.open;
+  if (header.language != Language::Default && options.language == Language::Default) options.language = header.language;
 }
 
 ScriptResult LoadScript(const std::string& path) {

@@ -31,7 +31,10 @@ enum class ScriptVerb {
   KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Wheel, Menu, Type, Click,
   Drop, Close, Screenshot, Dump,
   FocusLost, FocusGained,  // the window leaving and regaining the foreground
-  File  // the answer to the next file dialog
+  File,  // the answer to the next file dialog
+  Answer,  // the answer to the next message box that offers a choice
+  Clipboard,  // what the system's clipboard holds from now on
+  Field  // the panel field being edited from now on (dialog id 0: none)
 };
 
 // ScriptEvent::a of a File event that cancels the dialog.
@@ -41,7 +44,7 @@ struct ScriptEvent {
   int line = 0;  // 1-based line in the script, for messages
   long long frame = 0;
   ScriptVerb verb{};
-  // a: key code, x, button, wheel delta, menu id or dialog id.
+  // a: key code, x, button, wheel delta, menu id, dialog id or an Answer.
   // b: y or control id.
   int a = 0, b = 0;
   // type, click, close: which copy of the dialog, "<dialog>.<n>" (0: the newest open one).
@@ -50,15 +53,38 @@ struct ScriptEvent {
   std::vector<std::string> paths;  // the files of one drop
 };
 
+// The settings a script may carry in lines of their own before its first
+// event, as a recorded session does, so that it replays without them on the
+// command line: "seed S", "frames N", "open PATH" (the file of the command
+// line), "lang ja|en" and "input raw".
+struct ScriptHeader {
+  bool hasSeed = false;
+  std::uint32_t seed = 0;
+  long long frames = -1;  // -1: not given
+  bool hasOpen = false;
+  std::string open;
+  Language language = Language::Default;
+  // "input raw": the keys are the raw keyboard's changes as recorded, not
+  // offered to the menu bar first (its choices are menu lines of their own),
+  // and focus lines alone decide whether the editor has the input.
+  bool rawInput = false;
+};
+
 struct ScriptResult {
   bool ok = false;
   std::string error;  // "script line N: why"
+  ScriptHeader header;
   std::vector<ScriptEvent> events;
 };
 
-// One event per line, "@<frame> <verb> ...". Events come back stably sorted
-// by frame, so events of one frame keep their order in the file.
+// One event per line, "@<frame> <verb> ...", after the header's lines if any.
+// Events come back stably sorted by frame, so events of one frame keep their
+// order in the file.
 ScriptResult ParseScript(std::string_view text);
+
+// Takes the header's settings where the command line left them unset: the
+// command line wins.
+void ApplyScriptHeader(const ScriptHeader& header, Options& options);
 
 // Scripts larger than this are refused before they are read.
 constexpr std::size_t SCRIPT_MAX_BYTES = 16u << 20;

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "platform/input/input.h"
 #include "platform/input/input_device.h"
+#include "platform/input/input_observer.h"
 #include "platform/input/keycodes.h"
 #include "platform/os/os.h"
 #include "platform/ui/dialog.h"
@@ -12,6 +14,8 @@ namespace plat {
 
 namespace {
 
+bool g_rawInput = false;  // a recording's "input raw"
+
 // A script's type, click or close aimed at a panel.
 bool InjectDialogEvent(const ScriptEvent& ev, std::string& error) {
   const HWND dialog = FindDialogCopy(ev.a, ev.copy, error);
@@ -20,8 +24,13 @@ bool InjectDialogEvent(const ScriptEvent& ev, std::string& error) {
     case ScriptVerb::Type: return TypeIntoControl(dialog, ev.b, ev.text, error);
     case ScriptVerb::Click: return ClickControl(dialog, ev.b, error);
     case ScriptVerb::Close:
-      PostMessage(dialog, WM_CLOSE, 0, 0);
+      PressCloseBox(dialog);
       return true;
+    case ScriptVerb::Field: {
+      const ActiveField field{dialog, ev.b};
+      SetRecordedActiveField(&field);
+      return true;
+    }
     default:
       error = "not a panel command";
       return false;
@@ -30,17 +39,28 @@ bool InjectDialogEvent(const ScriptEvent& ev, std::string& error) {
 
 }  // namespace
 
+void SetRawScriptInput(bool raw) {
+  g_rawInput = raw;
+  SetRecordedInputFocus(raw ? 1 : -1);
+  SetMessageBoxesScripted(raw);
+  const ActiveField none;
+  SetRecordedActiveField(raw ? &none : nullptr);
+}
+
 bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {
   const HWND w = GetMainWindow();
   switch (ev.verb) {
     case ScriptVerb::KeyDown:
-    case ScriptVerb::KeyUp:
-      if (InterfaceTakesKey(ev.a, ev.verb == ScriptVerb::KeyDown)) return true;
+    case ScriptVerb::KeyUp: {
+      if (!g_rawInput && InterfaceTakesKey(ev.a, ev.verb == ScriptVerb::KeyDown)) return true;
       RawKeyEvent(ev.a, ev.verb == ScriptVerb::KeyDown);
-      // A window in the background receives no keys.
-      if (w && ev.verb == ScriptVerb::KeyDown && ev.a == DIK_ESCAPE && MainWindowHasFocus())
+      // A window in the background, or one whose panel or menu has the
+      // keyboard, receives no Escape of its own.
+      const bool windowHasKeys = g_rawInput ? HasInput(InputDeviceKind::Keyboard) : MainWindowHasFocus();
+      if (w && ev.verb == ScriptVerb::KeyDown && ev.a == DIK_ESCAPE && windowHasKeys)
         PostMessage(w, WM_KEYDOWN, VK_ESCAPE, 0);
       return true;
+    }
     case ScriptVerb::MouseMove:
       SetCursorScripted();
       RawCursor(ev.a, ev.b);
@@ -49,7 +69,8 @@ bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {
     case ScriptVerb::FocusGained:
       // Keys and buttons stay as they are physically: a key held through the
       // switch is still down when the window comes back.
-      SetScriptFocusLost(ev.verb == ScriptVerb::FocusLost);
+      if (g_rawInput) SetRecordedInputFocus(ev.verb == ScriptVerb::FocusLost ? 0 : 1);
+      else SetScriptFocusLost(ev.verb == ScriptVerb::FocusLost);
       return true;
     case ScriptVerb::MouseDown:
     case ScriptVerb::MouseUp:
@@ -59,6 +80,7 @@ bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {
       RawMouseWheel(ev.a);
       return true;
     case ScriptVerb::Menu:
+      NoteInput(InputEntry::Menu, ev.a);
       if (w) PostMessage(w, WM_COMMAND, static_cast<WPARAM>(static_cast<std::uint32_t>(ev.a)), 0);
       return true;
     case ScriptVerb::Drop:
@@ -66,15 +88,28 @@ bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {
       return true;
     case ScriptVerb::Close:
       if (ev.a != 0) return InjectDialogEvent(ev, error);  // a panel's close box
+      NoteInput(InputEntry::Close);
       if (w) PostMessage(w, WM_CLOSE, 0, 0);
       return true;
     case ScriptVerb::File:
       if (ev.a == FILE_ANSWER_CANCEL) QueueFileDialogCancel();
       else QueueFileDialogAnswer(ev.text);
       return true;
+    case ScriptVerb::Answer:
+      QueueMessageBoxAnswer(static_cast<Answer>(ev.a));
+      return true;
+    case ScriptVerb::Clipboard:
+      SetClipboardText(ev.text);
+      return true;
     case ScriptVerb::Type:
     case ScriptVerb::Click:
       return InjectDialogEvent(ev, error);
+    case ScriptVerb::Field: {
+      if (ev.a != 0) return InjectDialogEvent(ev, error);
+      const ActiveField none;
+      SetRecordedActiveField(&none);
+      return true;
+    }
     case ScriptVerb::Screenshot:
     case ScriptVerb::Dump:
       error = "screenshots and dumps are taken by the main loop";

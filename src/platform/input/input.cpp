@@ -7,6 +7,7 @@
 namespace plat {
 namespace {
 int g_focusOverride = -1;
+int g_recordedFocus = -1;
 FocusSource g_focus;
 InputSetupStep g_failStep = InputSetupStep::None;
 
@@ -19,6 +20,7 @@ bool Failing(InputSetupStep step) {
 
 void SetInputFocusForTesting(int state) { g_focusOverride = state; }
 void SetFocusSource(const FocusSource& source) { g_focus = source; }
+void SetRecordedInputFocus(int state) { g_recordedFocus = state; }
 void FailInputSetupForTesting(InputSetupStep step) { g_failStep = step; }
 
 // The one focus rule: keyboard and mouse both belong to the editor exactly
@@ -26,6 +28,7 @@ void FailInputSetupForTesting(InputSetupStep step) { g_failStep = step; }
 // the keyboard. Clicks over a panel are kept from the scene where they happen.
 bool HasInput(InputDeviceKind) {
   if (g_focusOverride >= 0) return g_focusOverride != 0;
+  if (g_recordedFocus >= 0) return g_recordedFocus != 0;
   const bool windowHasFocus = g_focus.windowHasFocus && g_focus.windowHasFocus();
   return windowHasFocus && !(g_focus.interfaceHoldsKeyboard && g_focus.interfaceHoldsKeyboard());
 }

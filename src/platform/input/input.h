@@ -81,6 +81,11 @@ struct FocusSource {
 };
 void SetFocusSource(const FocusSource& source);
 
+// A recorded session's replay decides alone whether the editor has the input
+// (1 or 0, from the recording's focus lines), whatever the window and the
+// interface say; -1 returns to the rule above.
+void SetRecordedInputFocus(int state);
+
 // Test hooks: force the input focus on or off (-1 returns to the real state),
 // and make the next set-up step of a given kind fail.
 void SetInputFocusForTesting(int state);

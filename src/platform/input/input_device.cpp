@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
+
+#include "platform/input/input_observer.h"
 
 namespace plat {
 namespace {
@@ -10,26 +11,37 @@ std::uint8_t g_keys[RAW_KEY_COUNT];
 std::uint8_t g_buttons[RAW_BUTTON_COUNT];
 int g_cursorX = 0, g_cursorY = 0;
 int g_wheel = 0;
+
+// Sets one entry of a state table; a change is noted for a recorder.
+void Set(std::uint8_t& entry, bool down, InputEntry downEntry, InputEntry upEntry, int code) {
+  const std::uint8_t value = down ? 0x80 : 0x00;
+  if (entry == value) return;
+  entry = value;
+  NoteInput(down ? downEntry : upEntry, code);
+}
 }  // namespace
 
 void RawKeyEvent(int keyCode, bool down) {
-  if (keyCode > 0 && keyCode < RAW_KEY_COUNT) g_keys[keyCode] = down ? 0x80 : 0x00;
+  if (keyCode > 0 && keyCode < RAW_KEY_COUNT) Set(g_keys[keyCode], down, InputEntry::KeyDown, InputEntry::KeyUp, keyCode);
 }
 void RawMouseButton(int button, bool down) {
-  if (button >= 0 && button < RAW_BUTTON_COUNT) g_buttons[button] = down ? 0x80 : 0x00;
+  if (button >= 0 && button < RAW_BUTTON_COUNT)
+    Set(g_buttons[button], down, InputEntry::ButtonDown, InputEntry::ButtonUp, button);
 }
 // Wheel movement piles up between samples; the sum stops at the int range.
 void RawMouseWheel(int rawDelta) {
   const long long sum = static_cast<long long>(g_wheel) + rawDelta;
   g_wheel = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+  if (rawDelta != 0) NoteInput(InputEntry::Wheel, rawDelta);
 }
 void RawCursor(int x, int y) {
   g_cursorX = x;
   g_cursorY = y;
 }
+// Each release is a change of its own, so a recording holds the keys let go.
 void RawReleaseAll() {
-  std::memset(g_keys, 0, sizeof g_keys);
-  std::memset(g_buttons, 0, sizeof g_buttons);
+  for (int k = 0; k < RAW_KEY_COUNT; ++k) RawKeyEvent(k, false);
+  for (int b = 0; b < RAW_BUTTON_COUNT; ++b) RawMouseButton(b, false);
 }
 const std::uint8_t* RawKeys() { return g_keys; }
 const std::uint8_t* RawButtons() { return g_buttons; }

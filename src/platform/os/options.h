@@ -1,6 +1,7 @@
 // The settings of one run, as the command line gives them: headless or in a
 // window, a frame limit, a fixed time step and a seed for repeatable runs,
-// the automation's files and how message boxes are answered. The window
+// the automation's files (a script to play, one to record the session into)
+// and how message boxes are answered. The window
 // layer starts from them; automation (automation.h) parses them.
 #pragma once
 
@@ -44,6 +45,7 @@ struct Options {
   bool hasSeed = false;
   std::uint32_t seed = 0;
   std::string scriptPath, screenshotPath, dumpPath;
+  std::string recordPath;  // where the session's input is written as a script
   Answer answer = Answer::Default;
   Language language = Language::Default;
   bool help = false;

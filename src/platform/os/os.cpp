@@ -12,6 +12,7 @@
 
 #include "platform/input/input.h"
 #include "platform/input/input_device.h"
+#include "platform/input/input_observer.h"
 #include "platform/input/keycodes.h"
 #include "platform/os/language.h"
 #include "platform/os/window.h"
@@ -50,6 +51,8 @@ struct State {
   bool modal = false;
   bool scriptFocusLost = false;  // a script made the window lose the foreground
   bool cursorScripted = false;   // a script moves the cursor, not the pointer
+  std::deque<Answer> answers;    // a script's answers for the next boxes that offer a choice
+  bool boxesScripted = false;    // a replay answers every box: none is shown
 } g;
 
 void Warn(const std::string& text) { std::fprintf(stderr, "glimmerloom: %s\n", text.c_str()); }
@@ -81,6 +84,7 @@ void SceneFromWindow(int wx, int wy, int& x, int& y) {
 
 // Queues a drop; its record lives until its message has been handled.
 void PostDrop(std::unique_ptr<DropFiles> drop) {
+  NoteDrop(drop->paths);
   g.drops.push_back(std::move(drop));
   Post({g.main.get(), WM_DROPFILES, reinterpret_cast<WPARAM>(g.drops.back().get()), 0});
 }
@@ -97,7 +101,10 @@ void Pump() {
         break;
       case SDL_WINDOWEVENT:
         if (!w) break;
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) Post({w, WM_CLOSE, 0, 0});
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          NoteInput(InputEntry::Close);
+          Post({w, WM_CLOSE, 0, 0});
+        }
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) RawReleaseAll();
         break;
       case SDL_KEYDOWN:
@@ -156,9 +163,16 @@ const char* AnswerName(int answer) {
   }
 }
 
-int ScriptedAnswer(UINT type) {
+// Yes/no, ok/cancel and yes/no/cancel boxes; a lone OK is no choice.
+bool OffersChoice(UINT type) {
   const UINT buttons = type & MB_TYPEMASK;
-  switch (g.options.answer) {
+  return buttons == MB_YESNO || buttons == MB_YESNOCANCEL || buttons == MB_OKCANCEL;
+}
+
+// `given` where the box offers it, else the box's default.
+int AnswerFor(Answer given, UINT type) {
+  const UINT buttons = type & MB_TYPEMASK;
+  switch (given) {
     case Answer::Yes: if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) return IDYES; break;
     case Answer::No: if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) return IDNO; break;
     case Answer::Ok: if (buttons == MB_OK || buttons == MB_OKCANCEL) return IDOK; break;
@@ -438,6 +452,11 @@ std::string GetClipboardText() {
   char* text = SDL_GetClipboardText();
   std::string out = text ? text : "";
   SDL_free(text);
+  // Text another program put there is input from outside.
+  if (out != g.clipboard) {
+    NoteInput(InputEntry::Clipboard, 0, 0, 0, out);
+    g.clipboard = out;
+  }
   return out;
 }
 
@@ -459,8 +478,15 @@ int MessageBox(HWND, const char* rawText, const char* rawCaption, UINT type) {
   const char* caption = shownCaption.c_str();
   int answer;
   Window* w = g.main.get();
-  if (g.options.headless || g.options.answer != Answer::Default) {
-    answer = ScriptedAnswer(type);
+  const bool choice = OffersChoice(type);
+  if (choice && !g.answers.empty()) {
+    // A script answers this box: it is not shown.
+    answer = AnswerFor(g.answers.front(), type);
+    g.answers.pop_front();
+    std::fprintf(stderr, "MessageBox: %s | %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
+    std::fflush(stderr);
+  } else if (g.options.headless || g.options.answer != Answer::Default || g.boxesScripted) {
+    answer = AnswerFor(g.options.answer, type);
     std::fprintf(stderr, "MessageBox: %s | %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
     std::fflush(stderr);
   } else if (w && w->gl && g.interfaceUp && g.ui.messageBox && !w->destroyed) {
@@ -494,6 +520,7 @@ int MessageBox(HWND, const char* rawText, const char* rawCaption, UINT type) {
     answer = pressed;
   }
   g.messages.push_back({shownCaption, shownText, AnswerName(answer)});
+  if (choice) NoteInput(InputEntry::Answer, answer);
   return answer;
 }
 
@@ -600,5 +627,9 @@ void SetCursorScripted() { g.cursorScripted = true; }
 bool InterfaceTakesKey(int keyCode, bool down) { return g.interfaceUp && g.ui.key && g.ui.key(keyCode, down); }
 
 void SetScriptFocusLost(bool lost) { g.scriptFocusLost = lost; }
+
+void QueueMessageBoxAnswer(Answer answer) { g.answers.push_back(answer); }
+
+void SetMessageBoxesScripted(bool scripted) { g.boxesScripted = scripted; }
 
 }  // namespace plat

@@ -191,5 +191,12 @@ void PostDropFiles(const std::vector<std::string>& paths);
 bool InterfaceTakesKey(int keyCode, bool down);
 void SetCursorScripted();
 void SetScriptFocusLost(bool lost);
+// An answer for the next message box that offers a choice (yes/no, ok/cancel,
+// yes/no/cancel): that box is not shown and takes it (one it does not offer
+// gives its default), before --answer is asked. Answers queue in order.
+void QueueMessageBoxAnswer(Answer answer);
+// A recording's replay answers every box, in a window too: none is shown, and
+// one without a queued answer takes its default (a lone OK, as recorded).
+void SetMessageBoxesScripted(bool scripted);
 
 }  // namespace plat

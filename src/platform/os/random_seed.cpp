@@ -8,6 +8,8 @@ namespace plat {
 std::uint32_t RandomSeed() {
   const Options& options = CurrentOptions();
   if (options.hasSeed) return options.seed;
-  return static_cast<std::uint32_t>(std::time(nullptr));
+  // Drawn once, so a recording can name the seed the run used.
+  static const std::uint32_t drawn = static_cast<std::uint32_t>(std::time(nullptr));
+  return drawn;
 }
 }  // namespace plat

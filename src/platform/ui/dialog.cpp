@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/input/input_observer.h"
 #include "platform/os/language.h"
 #include "platform/os/window.h"
 #include "platform/ui/widgets.h"
@@ -57,6 +58,8 @@ const char* const DIALOG_FONTS[] = {
 
 std::vector<std::unique_ptr<DialogState>> g_dialogs;
 ActiveField g_activeField;  // the field being edited in the last frame
+bool g_fieldRecorded = false;  // a replay names the field instead
+ActiveField g_recordedField;
 int g_serial = 0;
 ImFont* g_font = nullptr;
 int g_instance = 0;  // its address is the process instance
@@ -82,8 +85,16 @@ void SendNotification(ControlState& c, WORD code) {
   if (d->proc) d->proc(&d->window, WM_COMMAND, Notification(c, code), reinterpret_cast<LPARAM>(&c.window));
 }
 
+// What the user or a script did to a control: the field's whole text, or a click.
+void NoteControl(const ControlState& c, WORD code) {
+  const DialogState& d = *c.owner;
+  if (code == EN_CHANGE) NoteInput(InputEntry::Type, d.def->id, c.def->id, d.copy, c.text);
+  else NoteInput(InputEntry::Click, d.def->id, c.def->id, d.copy);
+}
+
 // Posted, for changes the user makes in the interface while a frame is drawn.
 void PostNotification(ControlState& c, WORD code) {
+  NoteControl(c, code);
   PostMessage(&c.owner->window, WM_COMMAND, Notification(c, code), reinterpret_cast<LPARAM>(&c.window));
 }
 
@@ -272,8 +283,7 @@ void DrawDialog(DialogState& d, bool& focused) {
       if (!Covered(d, i)) DrawControl(d, *d.controls[i], origin);
   }
   ImGui::End();
-  // The close box asks the panel to close; its procedure decides.
-  if (!open) PostMessage(&d.window, WM_CLOSE, 0, 0);
+  if (!open) PressCloseBox(&d.window);
 }
 
 }  // namespace
@@ -403,6 +413,7 @@ bool TypeIntoControl(HWND dialog, int controlId, const std::string& text, std::s
     error = Name(*dialog->dialog) + " has no edit field " + std::to_string(controlId);
     return false;
   }
+  NoteInput(InputEntry::Type, dialog->dialog->def->id, controlId, dialog->dialog->copy, text);
   // The whole text is selected first, so the first character replaces it.
   if (text.empty()) {
     SetText(*c, "");
@@ -426,8 +437,15 @@ bool ClickControl(HWND dialog, int controlId, std::string& error) {
     error = Name(*dialog->dialog) + " has no button or check box " + std::to_string(controlId);
     return false;
   }
+  NoteControl(*c, BN_CLICKED);
   Click(*c, false);
   return true;
+}
+
+void PressCloseBox(HWND dialog) {
+  if (!dialog || !dialog->dialog) return;
+  NoteInput(InputEntry::Close, dialog->dialog->def->id, 0, dialog->dialog->copy);
+  PostMessage(dialog, WM_CLOSE, 0, 0);
 }
 
 std::vector<DialogSnapshot> ListDialogs() {
@@ -512,7 +530,12 @@ void MeasureUnits() {
 
 std::string InterfaceLibraryVersion() { return std::string("Dear ImGui ") + IMGUI_VERSION; }
 
-ActiveField ActiveTextField() { return g_activeField; }
+ActiveField ActiveTextField() { return g_fieldRecorded ? g_recordedField : g_activeField; }
+
+void SetRecordedActiveField(const ActiveField* field) {
+  g_fieldRecorded = field != nullptr;
+  g_recordedField = field ? *field : ActiveField{};
+}
 
 void DrawDialogs() {
   bool focused = false;

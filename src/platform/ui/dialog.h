@@ -77,6 +77,8 @@ HWND FindDialogCopy(int templateId, int copy, std::string& error);
 bool TypeIntoControl(HWND dialog, int controlId, const std::string& text, std::string& error);
 // A click on a button or check box (a check box toggles first).
 bool ClickControl(HWND dialog, int controlId, std::string& error);
+// The panel's close box: asks the panel to close; its procedure decides.
+void PressCloseBox(HWND dialog);
 
 struct DialogSnapshot {
   HWND hwnd = nullptr;
@@ -107,6 +109,9 @@ struct ActiveField {
   bool operator==(const ActiveField&) const = default;
 };
 ActiveField ActiveTextField();
+// A recording's replay names the field being edited, whatever the interface
+// shows (a null dialog: none); null returns to the interface's own.
+void SetRecordedActiveField(const ActiveField* field);
 
 // "Dear ImGui 1.86": the interface library the menus, panels and boxes are drawn with.
 std::string InterfaceLibraryVersion();

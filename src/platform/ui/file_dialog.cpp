@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "platform/input/input_observer.h"
 #include "platform/os/language.h"
 #include "platform/os/system.h"
 #include "platform/ui/interface.h"
@@ -294,11 +295,13 @@ bool MayReplace(const Dialog& d) {
 bool AnswerFromQueue(Dialog& d) {
   for (;;) {
     if (g_answers.empty()) {
+      NoteInput(InputEntry::FileCancel);
       Report("cancel (no answer queued)");
       return false;
     }
     const QueuedAnswer a = g_answers.front();
     g_answers.pop_front();
+    NoteInput(a.cancel ? InputEntry::FileCancel : InputEntry::File, 0, 0, 0, a.path);
     if (a.cancel) {
       Report("cancel");
       return false;
@@ -482,6 +485,7 @@ bool RunFileDialog(OPENFILENAME* ofn, bool save) {
     // The replace question is asked with the browser closed; a no opens it again.
     for (;;) {
       chosen = RunModalWindow([&d] { return d.Frame(); }) && d.chosen;
+      NoteInput(chosen ? InputEntry::File : InputEntry::FileCancel, 0, 0, 0, chosen ? d.result : std::string());
       if (!chosen || MayReplace(d)) break;
       d.chosen = d.done = d.opened = false;
       d.focusName = true;

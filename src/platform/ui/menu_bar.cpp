@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/input_observer.h"
 #include "platform/input/keycodes.h"
 #include "platform/os/language.h"
 #include "platform/ui/menu_text.h"
@@ -126,10 +127,15 @@ void OpenByKeyboard(int popup) {
   g.item = NextItem(Popups()[popup], -1, 1);
 }
 
+// The user's choice, by the pointer, the keyboard or a Ctrl chord.
+void PostChoice(int id) {
+  NoteInput(InputEntry::Menu, id);
+  PostMessage(GetMainWindow(), WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
 void Choose(const Item& item) {
   CloseAll();
-  if (IsMenuItemEnabled(static_cast<UINT>(item.id)))
-    PostMessage(GetMainWindow(), WM_COMMAND, static_cast<WPARAM>(item.id), 0);
+  if (IsMenuItemEnabled(static_cast<UINT>(item.id))) PostChoice(item.id);
 }
 
 int PopupWithLetter(char letter) {
@@ -266,8 +272,7 @@ bool MenuBarKey(int code, bool down, bool textField) {
   if ((g.leftCtrl || g.rightCtrl) && !g.altDown) {
     for (const MenuAccelerator& a : g_accelerators) {
       if (a.keyCode != code) continue;
-      if (IsMenuItemEnabled(static_cast<UINT>(a.id)))
-        PostMessage(GetMainWindow(), WM_COMMAND, static_cast<WPARAM>(a.id), 0);
+      if (IsMenuItemEnabled(static_cast<UINT>(a.id))) PostChoice(a.id);
       return true;
     }
   }

@@ -31,7 +31,7 @@ plat::OptionsResult Parse(std::initializer_list<const char*> args) {
 
 TEST(AutomationCommandLine, FullLineFillsEveryOption) {
   const auto r = Parse({"--headless", "--frames", "120", "--fixed-step", "--seed=4294967295",
-                        "--script", "run/in put.txt", "--screenshot=shot.png", "--dump-state",
+                        "--script", "run/in put.txt", "--record=rec.txt", "--screenshot=shot.png", "--dump-state",
                         "state.json", "--answer", "No", "fx/My Emitter.txt"});
   ASSERT_TRUE(r.ok) << r.error;
   const plat::Options& o = r.options;
@@ -41,6 +41,7 @@ TEST(AutomationCommandLine, FullLineFillsEveryOption) {
   EXPECT_TRUE(o.hasSeed);
   EXPECT_EQ(o.seed, 4294967295u);
   EXPECT_EQ(o.scriptPath, "run/in put.txt");
+  EXPECT_EQ(o.recordPath, "rec.txt");
   EXPECT_EQ(o.screenshotPath, "shot.png");
   EXPECT_EQ(o.dumpPath, "state.json");
   EXPECT_EQ(o.answer, Answer::No);
@@ -119,7 +120,7 @@ TEST(AutomationCommandLine, ErrorsNameTheSwitchAndTheProblem) {
 
 TEST(AutomationCommandLine, UsageListsEverySwitch) {
   const std::string usage = plat::UsageText();
-  for (const char* s : {"--headless", "--frames", "--fixed-step", "--seed", "--script", "--screenshot",
+  for (const char* s : {"--headless", "--frames", "--fixed-step", "--seed", "--script", "--record", "--screenshot",
                         "--dump-state", "--answer", "--help", "-h", "emitter"}) {
     EXPECT_NE(usage.find(s), std::string::npos) << s;
   }
