@@ -479,14 +479,11 @@ int MessageBox(HWND, const char* rawText, const char* rawCaption, UINT type) {
   int answer;
   Window* w = g.main.get();
   const bool choice = OffersChoice(type);
-  if (choice && !g.answers.empty()) {
-    // A script answers this box: it is not shown.
-    answer = AnswerFor(g.answers.front(), type);
-    g.answers.pop_front();
-    std::fprintf(stderr, "MessageBox: %s | %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
-    std::fflush(stderr);
-  } else if (g.options.headless || g.options.answer != Answer::Default || g.boxesScripted) {
-    answer = AnswerFor(g.options.answer, type);
+  const bool queued = choice && !g.answers.empty();
+  if (queued || g.options.headless || g.options.answer != Answer::Default || g.boxesScripted) {
+    // Answered without being shown: by a script's answer for this box, else the run's.
+    answer = AnswerFor(queued ? g.answers.front() : g.options.answer, type);
+    if (queued) g.answers.pop_front();
     std::fprintf(stderr, "MessageBox: %s | %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
     std::fflush(stderr);
   } else if (w && w->gl && g.interfaceUp && g.ui.messageBox && !w->destroyed) {
