@@ -26,6 +26,7 @@ struct Document {
   std::string path;         // absolute; empty: no file yet
   EFFECT saved;             // what the file holds (the start state without a file)
   bool changed = false;
+  bool exitAsked = false;   // 終了 asked the save question; the close it posts does not ask again
 } g_doc;
 
 void Show(const std::string& text, UINT icon) { plat::MessageBox(nullptr, text.c_str(), CAPTION, plat::MB_OK | icon); }
@@ -41,6 +42,13 @@ void TakeAsSaved(const std::string& path) {
   g_doc.path = path;
   g_doc.saved = CaptureEffect("");
   g_doc.changed = false;
+}
+
+// A new or opened effect is another document: its history starts here, so
+// an undo can never bring back the effect before it and save that over its file.
+void StartNewDocument(const std::string& path) {
+  TakeAsSaved(path);
+  ClearUndoHistory(g_doc.saved);
 }
 
 // Whether the effect may still change as part of the step being made: a key
@@ -115,7 +123,7 @@ void NewEffect() {
   std::string error;
   // The start state's textures are in the table already: nothing can fail here.
   ApplyEffect(g_doc.start, "", error);
-  TakeAsSaved("");
+  StartNewDocument("");
 }
 
 bool SaveEffect() {
@@ -145,11 +153,20 @@ void ExportEffectHeader() {
 
 void ExitEditor(plat::HWND hWnd) {
   if (!MaySetAside()) return;
+  g_doc.exitAsked = true;
   plat::PostMessage(hWnd, plat::WM_CLOSE, 0, 0);
 }
 
-bool OpenEffect(const std::string& chosen) {
-  if (!MaySetAside()) return false;
+bool MayQuitEditor(bool bQuit) {
+  const bool bAsked = g_doc.exitAsked;
+  g_doc.exitAsked = false;
+  return bQuit && (bAsked || MaySetAside());
+}
+
+bool MayOpenEffect() { return MaySetAside(); }
+
+bool OpenEffect(const std::string& chosen, bool bAskSave) {
+  if (bAskSave && !MaySetAside()) return false;
   const std::string path = plat::AbsolutePath(chosen);
   EFFECT effect;
   std::string error;
@@ -159,7 +176,7 @@ bool OpenEffect(const std::string& chosen) {
     Show(FileName(path) + "を開けませんでした\n(" + error + ")", plat::MB_ICONERROR);
     return false;
   }
-  TakeAsSaved(path);
+  StartNewDocument(path);
   return true;
 }
 

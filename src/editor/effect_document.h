@@ -28,11 +28,21 @@ void ExportEffectHeader();
 // Menu "終了(&X)": after the save question when the effect changed, asks as
 // the window's close box does (the window gets WM_CLOSE).
 void ExitEditor(plat::HWND hWnd);
+// The close box and Escape, with the answer to "終了しますか？" (bQuit: yes):
+// when it is yes and the effect has unsaved changes, the save question
+// follows (unless 終了 asked it just before). True when the editor may end:
+// はい saved (Save as when untitled), いいえ; キャンセル or a failed save keep it.
+bool MayQuitEditor(bool bQuit);
 
+// The Open command, before its file browser: the save question when the
+// effect changed. False when the user cancelled (or the save failed).
+bool MayOpenEffect();
 // Loads the effect file at `path` in place of the editor's, after the save
-// question when the effect changed. A bad file is refused with one box that
-// names the field; nothing changes then. False when nothing was loaded.
-bool OpenEffect(const std::string& path);
+// question when the effect changed (unless bAskSave is false: it was asked).
+// A bad file is refused with one box that names the field; nothing changes
+// then. False when nothing was loaded. An opened effect (as New) starts a
+// history of its own.
+bool OpenEffect(const std::string& path, bool bAskSave = true);
 // The command line's text (as the emitter file loader takes it): when it
 // names a .glfx file, that effect is opened. False when it could not be.
 bool LoadEffectFromCommandLine(const char* text);

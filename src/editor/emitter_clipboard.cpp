@@ -52,7 +52,9 @@ void CutEmitter() {
   EMITTER* pEmitter = EditedEmitter();
   if (!pEmitter) return;
   CopyEmitter();
-  pEmitter->inUse = 0;
+  EMITTER freed = *pEmitter;
+  freed.inUse = 0;
+  PutEmitter(GetEditEmitterIndex(), freed);
   SetEmitterPanelRefresh(true);
 }
 
@@ -73,7 +75,7 @@ bool PasteEmitter() {
     return false;
   }
   pasted.textureIndex = t;
-  *pEmitter = pasted;
+  PutEmitter(GetEditEmitterIndex(), pasted);
   SetEmitterPanelRefresh(true);
   return true;
 }

@@ -69,6 +69,9 @@ void QuickSaveEmitter() {
 }
 
 void OpenEmitterFile(plat::HWND) {
+  // Unsaved changes are settled before the browser opens, so a Cancel there
+  // changes nothing, not even the working folder.
+  if (!MayOpenEffect()) return;
   plat::OPENFILENAME ofn;
   ofn.hwndOwner = nullptr;
   ofn.lpstrFilter = OPEN_FILTER;
@@ -84,7 +87,7 @@ void OpenEmitterFile(plat::HWND) {
   Show("ファイルが選択されました。\nファイル名は\n" + ofn.file + "\nです。", plat::MB_ICONINFORMATION);
   // An effect file brings back the whole effect.
   if (plat::SplitSystemPath(ofn.file).ext == ".glfx") {
-    OpenEffect(ofn.file);
+    OpenEffect(ofn.file, false);
     return;
   }
 

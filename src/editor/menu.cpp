@@ -185,10 +185,12 @@ void OnMenuCommand(plat::HWND hWnd, plat::WPARAM wParam) {
     case ID_BLEND_ADD:
       SetParticleSub(false);
       SetParticleAdd(true);
+      SetParticlePanelRefresh(true);
       break;
     case ID_BLEND_SUB:
       SetParticleSub(true);
       SetParticleAdd(false);
+      SetParticlePanelRefresh(true);
       break;
     case ID_CAMERA_RESET:
       InitCamera();

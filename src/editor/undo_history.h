@@ -37,7 +37,7 @@ bool RedoEffect();
 std::size_t UndoSteps();
 std::size_t RedoSteps();
 // Forgets every step; the effect as it is now is where the history starts
-// (a new or opened effect keeps its steps: they are part of the session).
+// (New and opening an effect file: a history belongs to its document).
 void ClearUndoHistory(const EFFECT& now);
 // Bytes the kept steps hold, for the README's bound and the benchmark.
 std::size_t UndoHistoryBytes();

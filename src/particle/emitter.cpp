@@ -16,6 +16,14 @@ int g_nEmitterNum = 0;
 int g_nEditEmitterIndex = 0;
 
 constexpr float COLOR_STEP = 2.0f;
+
+// The one rule of the count: it follows slots coming into use and being
+// freed, and never leaves 0..EMITTER_MAX (a slot freed behind its back, by an
+// emitter file whose record is not in use, must not let Add count past 32).
+void CountSlotChange(bool bWasInUse, bool bInUse) {
+  if (bInUse && !bWasInUse && g_nEmitterNum < EMITTER_MAX) ++g_nEmitterNum;
+  if (!bInUse && bWasInUse && g_nEmitterNum > 0) --g_nEmitterNum;
+}
 constexpr float DRAG_SCALE = 0.1f;
 
 }  // namespace
@@ -46,7 +54,7 @@ void AddEmitter() {
     e.life = 100;
     e.textureIndex = 0;
     e.inUse = 1;
-    ++g_nEmitterNum;
+    CountSlotChange(false, true);
     return;
   }
 }
@@ -67,6 +75,12 @@ void UpdateEmitter() {
 
 EMITTER* GetEmitter() { return g_aEmitter; }
 int GetEmitterNum() { return g_nEmitterNum; }
+void PutEmitter(int nIndex, const EMITTER& emitter) {
+  if (nIndex < 0 || nIndex >= EMITTER_MAX) return;
+  const bool bWasInUse = g_aEmitter[nIndex].inUse != 0;
+  g_aEmitter[nIndex] = emitter;
+  CountSlotChange(bWasInUse, emitter.inUse != 0);
+}
 void SetEmitterNum(int nNum) { g_nEmitterNum = nNum < 0 ? 0 : (nNum > EMITTER_MAX ? EMITTER_MAX : nNum); }
 
 void EditEmitter(int nIndex) {

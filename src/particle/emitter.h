@@ -47,6 +47,11 @@ void UpdateEmitter();
 void AddEmitter();
 EMITTER* GetEmitter();
 int GetEmitterNum();
+// The editor's own commands that fill or free a slot (Cut, Paste): the count
+// rises by one when the slot comes into use and falls by one when it is freed,
+// within 0..EMITTER_MAX. Emitter files read into a slot write it directly and
+// leave the count.
+void PutEmitter(int nIndex, const EMITTER& emitter);
 // The count an effect file gives (0..32); the slots themselves are written directly.
 void SetEmitterNum(int nNum);
 

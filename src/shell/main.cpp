@@ -236,13 +236,13 @@ plat::LRESULT WndProc(plat::HWND hWnd, UINT uMsg, plat::WPARAM wParam, plat::LPA
       plat::PostQuitMessage(0);
       break;
     case plat::WM_CLOSE:
-      if (QuitQuestion() == plat::IDNO) {
+      if (!MayQuitEditor(QuitQuestion() == plat::IDYES)) {
         // The close is swallowed: the window stays.
         return plat::DefWindowProc(hWnd, plat::WM_NULL, wParam, lParam);
       }
       break;
     case plat::WM_KEYDOWN:
-      if (wParam == plat::VK_ESCAPE && QuitQuestion() == plat::IDYES) plat::DestroyWindow(hWnd);
+      if (wParam == plat::VK_ESCAPE && MayQuitEditor(QuitQuestion() == plat::IDYES)) plat::DestroyWindow(hWnd);
       break;
     case plat::WM_COMMAND:
       OnMenuCommand(hWnd, wParam);

@@ -274,6 +274,59 @@ TEST(EffectRun, ExitAsksLikeTheCloseBox) {
   fs::remove_all(dir);
 }
 
+// The close box and Escape ask "終了しますか？" first, then, when the effect
+// has unsaved changes, the save question; 終了 asks the save question once,
+// first. Open settles unsaved changes before its browser opens.
+TEST(EffectRun, QuittingOrOpeningWithUnsavedChangesAsksFirst) {
+  const std::string dir = FreshDir("effect-quit");
+  const std::string quit = "終了しますか？", save = "無題への変更を保存しますか？";
+  struct Case {
+    const char* name;
+    bool change;            // an emitter added at frame 2
+    std::string lines;      // at frame 5
+    bool quits;
+    std::vector<std::string> asked;  // the boxes shown, in order
+    bool saved;             // kept.glfx written
+  };
+  const std::string escape = "@5 key down ESCAPE\n@6 key up ESCAPE\n";
+  const Case cases[] = {
+      {"escape, unchanged", false, "@5 answer yes\n" + escape, true, {quit}, false},
+      {"escape, yes, don't save", true, "@5 answer yes\n@5 answer no\n" + escape, true, {quit, save}, false},
+      {"escape, yes, cancel", true, "@5 answer yes\n@5 answer cancel\n" + escape, false, {quit, save}, false},
+      {"escape, yes, save as", true, "@5 answer yes\n@5 answer yes\n@5 file " + dir + "/kept\n" + escape, true,
+       {quit, save}, true},
+      {"escape, yes, save as cancelled", true, "@5 answer yes\n@5 answer yes\n@5 file cancel\n" + escape, false,
+       {quit, save}, false},
+      {"escape, no", true, "@5 answer no\n" + escape, false, {quit}, false},
+      {"close box, yes, don't save", true, "@5 answer yes\n@5 answer no\n@5 close\n", true, {quit, save}, false},
+      {"close box, yes, cancel", true, "@5 answer yes\n@5 answer cancel\n@5 close\n", false, {quit, save}, false},
+      {"exit, don't save, yes", true, "@5 answer no\n@5 answer yes\n@5 menu 40005\n", true, {save, quit}, false},
+      {"open, cancel", true, "@5 answer cancel\n@5 file " + dir + "/other.glfx\n@5 menu 40002\n", false, {save},
+       false},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir + "/kept.glfx");
+    WriteFile(dir + "/s.txt", std::string(c.change ? "@2 menu 40031\n" : "") + c.lines);
+    const RunResult r = RunEditor("--headless --fixed-step --frames 20 --dump-state " + dir + "/d.json --script " + dir +
+                                  "/s.txt");
+    ASSERT_EQ(r.exitCode, 0) << c.name << r.err;
+    const nlohmann::json d = ReadDump(dir + "/d.json");
+    ASSERT_FALSE(d.is_discarded()) << c.name << r.err;
+    EXPECT_EQ(d["loop"]["steps"].get<int>() < 20, c.quits) << c.name;
+    std::vector<std::string> asked = Texts(d);  // after the start's own box
+    ASSERT_FALSE(asked.empty()) << c.name;
+    asked.erase(asked.begin());
+    EXPECT_EQ(asked, c.asked) << c.name;
+    EXPECT_EQ(fs::exists(dir + "/kept.glfx"), c.saved) << c.name;
+    // A cancelled Open never reached its browser: the working folder stays.
+    if (std::string(c.name) == "open, cancel") {
+      EXPECT_EQ(r.err.find("FileDialog:"), std::string::npos) << r.err;
+      EXPECT_EQ(d["cwd"], GLIMMERLOOM_SOURCE_DIR);
+    }
+  }
+  fs::remove_all(dir);
+}
+
 // h-file output writes a header that compiles as C and as C++ on its own.
 TEST(EffectRun, HeaderOutputCompilesAsCAndCxx) {
   const std::string dir = FreshDir("effect-header");

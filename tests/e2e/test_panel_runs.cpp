@@ -106,11 +106,12 @@ TEST(PanelRun, ScriptedPanelsMenuAndCopies) {
     EXPECT_EQ(panels[copy]["texts"]["1014"], "7.500000") << copy;
     EXPECT_EQ(panels[copy]["texts"]["1020"], "300.000000") << copy;
   }
-  // Particle panel: Sub checked, then the menu's additive blend; gravity typed.
+  // Particle panel: Sub checked, then the menu's additive blend, which the
+  // boxes show; gravity typed.
   EXPECT_EQ(panels[2]["dialog"], 104);
   EXPECT_EQ(panels[2]["open"], false);
-  EXPECT_EQ(panels[2]["checks"]["1013"], true);
-  EXPECT_EQ(panels[2]["checks"]["1016"], false);
+  EXPECT_EQ(panels[2]["checks"]["1013"], false);
+  EXPECT_EQ(panels[2]["checks"]["1016"], true);
   EXPECT_EQ(d["globals"]["add"], true);
   EXPECT_EQ(d["globals"]["sub"], false);
   EXPECT_FLOAT_EQ(d["globals"]["gravity"][1].get<float>(), -0.01f);
@@ -132,6 +133,39 @@ static void ExpectOtherSlotsUntouched(const nlohmann::json& start, const nlohman
 
 // Typing a new index into EditEmitterIndex: the change writes emitter 0, the
 // panel then shows emitter 1, and the next change writes emitter 1 only.
+// The particle panel's boxes show the four switches whenever it is filled:
+// when it opens, after the menu's blend commands and after an undo; a click
+// then toggles the real switch.
+TEST(PanelRun, ParticleBoxesShowTheSwitches) {
+  const std::string at3 = TempPath("boxes3.json"), at5 = TempPath("boxes5.json"), at7 = TempPath("boxes7.json");
+  const nlohmann::json d = RunScript("boxes",
+                                     "@2 menu 40035\n@3 dump " + at3 + "\n"
+                                     "@4 menu 40034\n@5 dump " + at5 + "\n"
+                                     "@6 menu 40006\n@7 dump " + at7 + "\n"
+                                     "@8 click 104 1016\n",
+                                     9);
+  struct Case {
+    const char* when;
+    nlohmann::json dump;
+    bool add, sub;
+  };
+  const Case cases[] = {{"opened", ReadDump(at3), true, false},
+                        {"subtractive by the menu", ReadDump(at5), false, true},
+                        {"undone", ReadDump(at7), true, false},
+                        {"Add clicked", d, false, false}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.dump["panels"].size(), 2u) << c.when;
+    const nlohmann::json& checks = c.dump["panels"][1]["checks"];
+    EXPECT_EQ(checks["1016"], c.add) << c.when;
+    EXPECT_EQ(checks["1013"], c.sub) << c.when;
+    EXPECT_EQ(checks["1014"], false) << c.when;
+    EXPECT_EQ(checks["1015"], false) << c.when;
+    EXPECT_EQ(c.dump["globals"]["add"], c.add) << c.when;
+    EXPECT_EQ(c.dump["globals"]["sub"], c.sub) << c.when;
+  }
+  for (const std::string& path : {at3, at5, at7}) ::unlink(path.c_str());
+}
+
 TEST(PanelRun, IndexFieldShowsTheNewEmitterBeforeTheNextChange) {
   const std::string start = TempPath("index-start.json");
   const nlohmann::json d = RunScript("index",
@@ -304,12 +338,14 @@ TEST(PanelRun, RealWindowMenuAndPanelAnswerMouseAndKeyboard) {
     return std::pair<double, double>(layout["client"][0].get<double>() + (x + cx / 2.0) * ux,
                                      layout["client"][1].get<double>() + (y + cy / 2.0) * uy);
   };
+  // It shows additive blending on; a click turns it off.
   const auto add = at(66, 16, 10, 10);
-  auto checked = [](const nlohmann::json& s) { return s["panels"][1]["checks"]["1016"] == true; };
+  EXPECT_EQ(d["panels"][1]["checks"]["1016"], true);
+  auto unchecked = [](const nlohmann::json& s) { return s["panels"][1]["checks"]["1016"] == false; };
   w.Click(add.first, add.second);
-  if (!w.Wait(checked, 6.0)) w.Click(add.first, add.second);  // a click lost on a busy machine
-  EXPECT_TRUE(w.Wait(checked)) << "the Add box was not checked";
-  EXPECT_EQ(w.State()["globals"]["add"], true);
+  if (!w.Wait(unchecked, 6.0)) w.Click(add.first, add.second);  // a click lost on a busy machine
+  EXPECT_TRUE(w.Wait(unchecked)) << "the Add box was not unchecked";
+  EXPECT_EQ(w.State()["globals"]["add"], false);
   const auto field = at(102, 33, 40, 14);
   w.Click(field.first, field.second);
   w.Tool("key ctrl+a");

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "editor/effect_file.h"
 #include "editor/emitter_file.h"
 #include "tests/e2e/real_window.h"
 #include "tests/e2e/run_editor.h"
@@ -47,12 +48,18 @@ nlohmann::json ScenePart(const nlohmann::json& d) {
 // Keys held over several frames, a right-button drag, the wheel, menu
 // choices (one through its Ctrl chord), a panel edit, a drop, a file
 // answer, a panel's close box, a quit question answered no and a focus
-// switch with a key held through it: the replay's dump and its pictures at
-// the same frames are the original's, byte for byte.
+// switch with a key held through it, and an emitter another program left on
+// the clipboard, pasted: the replay's dump and its pictures at the same frames
+// are the original's, byte for byte.
 TEST(RecordRun, AScriptedSessionReplaysToTheSameDumpAndPictures) {
   const std::string dir = FreshDir("record-scripted");
   fs::copy_file(GLIMMERLOOM_SOURCE_DIR "/tests/fixtures/images/picture.png", dir + "/spark.png");
   WriteEmitterFile(dir + "/fx.bin");
+  EMITTER outside{};
+  outside.radius = 11.5f;
+  outside.life = 90;
+  outside.inUse = 1;
+  const std::string clipboard = nlohmann::json(EncodeEmitterText(outside, {})).dump();
   const std::string session =
       "@2 mouse move 640 360\n"
       "@3 key down D\n@8 key up D\n"
@@ -62,12 +69,13 @@ TEST(RecordRun, AScriptedSessionReplaysToTheSameDumpAndPictures) {
       "@21 menu 40031\n"
       "@23 type 102 1014 7.5\n"
       "@25 drop " + dir + "/spark.png\n"
-      "@27 file " + dir + "/fx.bin\n@27 menu 40002\n"
+      "@27 answer no\n@27 file " + dir + "/fx.bin\n@27 menu 40002\n"
       "@29 key down LCONTROL\n@30 key down Z\n@31 key up Z\n@32 key up LCONTROL\n"
       "@33 menu 40035\n@35 close 104\n"
       "@36 key down ESCAPE\n@37 key up ESCAPE\n"
       "@38 key down A\n@40 focus lost\n@42 key up A\n@43 key down S\n@45 focus gained\n@48 key up S\n"
-      "@50 key down LSHIFT\n@51 key down V\n@52 key up V\n@52 key up LSHIFT\n";
+      "@50 key down LSHIFT\n@51 key down V\n@52 key up V\n@52 key up LSHIFT\n"
+      "@53 clipboard " + clipboard + "\n@54 menu 40010\n";
   const std::string pictures = "@24 screenshot " + dir + "/%s24.png\n@60 screenshot " + dir + "/%s60.png\n";
   auto withPictures = [&](const std::string& name) {
     std::string p = pictures;
@@ -83,7 +91,8 @@ TEST(RecordRun, AScriptedSessionReplaysToTheSameDumpAndPictures) {
   EXPECT_EQ(HeaderLine(recorded, "frames"), "frames 60");
   EXPECT_EQ(HeaderLine(recorded, "input"), "input raw");
   for (const char* line : {"@21 menu 40031", "@29 key down LCONTROL", "@30 menu 40006",
-                           "@36 answer no", "@27 file \"" , "@35 close 104.1", "@40 focus lost", "@45 focus gained"})
+                           "@36 answer no", "@27 file \"" , "@35 close 104.1", "@40 focus lost", "@45 focus gained",
+                           "@53 clipboard \"{"})
     EXPECT_NE(recorded.find(line), std::string::npos) << line << " in\n" << recorded;
 
   // The recording and the pictures asked for at the same frames.
@@ -94,6 +103,7 @@ TEST(RecordRun, AScriptedSessionReplaysToTheSameDumpAndPictures) {
   const nlohmann::json da = ReadDump(dir + "/a.json"), db = ReadDump(dir + "/b.json");
   ASSERT_FALSE(da.is_discarded());
   EXPECT_EQ(da["emitters"]["count"], 2) << "the session made its changes";
+  EXPECT_EQ(da["emitters"]["slots"][0]["life"], 90) << "the pasted emitter";
   EXPECT_EQ(ScenePart(db), ScenePart(da));
   EXPECT_EQ(ReadFile(dir + "/b.json"), ReadFile(dir + "/a.json"));
   for (const char* frame : {"24", "60"}) {

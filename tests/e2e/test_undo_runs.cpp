@@ -139,6 +139,78 @@ TEST(UndoRun, UndoingBackToTheSavedEffectClearsTheChangedMark) {
   fs::remove_all(dir);
 }
 
+// A history belongs to its document: after Open or New nothing undoes into
+// the effect before it, so Save can never write that effect over the file.
+TEST(UndoRun, OpeningAnEffectOrNewStartsItsOwnHistory) {
+  const std::string dir = FreshDir("undo-document");
+  RunScripted(dir, "@2 menu 40031\n@2 type 102 1020 77\n@3 file " + dir + "/victim\n@3 menu 40004\n", 4);
+  const std::string victim = ReadFile(dir + "/victim.glfx");
+  ASSERT_FALSE(victim.empty());
+  struct Case {
+    const char* name;
+    std::string lines;  // frame 5: the effect changed since frame 2 becomes another document
+  };
+  const Case cases[] = {
+      {"open", "@5 answer no\n@5 file " + dir + "/victim.glfx\n@5 menu 40002\n"},
+      {"new", "@5 answer no\n@5 menu 40001\n"},
+  };
+  for (const Case& c : cases) {
+    const nlohmann::json d = RunScripted(dir,
+                                         "@2 type 102 1014 12\n@3 type 102 1015 300\n" + c.lines +
+                                             "@6 dump " + dir + "/opened.json\n@7 menu 40006\n@8 menu 40003\n"
+                                             "@8 file " + dir + "/untitled\n",
+                                         9, "cancel");
+    const nlohmann::json opened = ReadDump(dir + "/opened.json");
+    EXPECT_EQ(opened["undo"]["steps"], 0) << c.name;
+    EXPECT_EQ(d["undo"]["redo_steps"], 0) << c.name;
+    EXPECT_EQ(EffectPart(d), EffectPart(opened)) << c.name << ": undo took nothing back";
+    EXPECT_EQ(ReadFile(dir + "/victim.glfx"), victim) << c.name;
+  }
+  fs::remove_all(dir);
+}
+
+// One rule for the count on every path: Add never counts past 32, Cut frees
+// a slot (one fewer), Paste into a free slot fills it (one more), an emitter
+// file read into a slot leaves the count, and undo and redo bring it back.
+TEST(UndoRun, TheEmitterCountStaysWithinItsSlots) {
+  const std::string dir = FreshDir("undo-count");
+  EmitterFileData data;
+  data.emitter.life = 37;  // not in use
+  std::uint8_t bytes[EMITTER_FILE_SIZE];
+  EncodeEmitterFile(data, bytes);
+  WriteFile(dir + "/free.bin", std::string(reinterpret_cast<const char*>(bytes), EMITTER_FILE_SIZE));
+  std::string full;  // every slot in use, the last one edited
+  for (int i = 0; i < 31; ++i) full += "@2 menu 40031\n";
+  full += "@3 type 102 1021 31\n";
+  struct Case {
+    const char* name;
+    std::string lines;  // from frame 4, then undo at 10 and redo at 11
+    int after, undone;  // the count after the lines, and after one undo
+  };
+  const Case cases[] = {
+      {"cut, add", "@4 menu 40008\n@5 menu 40031\n", 32, 31},
+      {"cut", "@4 menu 40008\n", 31, 32},
+      {"cut, paste", "@4 menu 40008\n@5 menu 40010\n", 32, 31},
+      {"paste over a used slot", "@4 menu 40009\n@5 menu 40010\n", 32, 32},
+      {"free .bin dropped, add", "@4 drop " + dir + "/free.bin\n@5 menu 40031\n", 32, 32},
+  };
+  for (const Case& c : cases) {
+    const nlohmann::json d = RunScripted(dir,
+                                         full + c.lines + "@9 dump " + dir + "/after.json\n@10 menu 40006\n@10 dump " +
+                                             dir + "/undone.json\n@11 menu 40007\n",
+                                         12);
+    const nlohmann::json after = ReadDump(dir + "/after.json"), undone = ReadDump(dir + "/undone.json");
+    EXPECT_EQ(after["emitters"]["count"], c.after) << c.name;
+    EXPECT_EQ(undone["emitters"]["count"], c.undone) << c.name;
+    EXPECT_EQ(d["emitters"]["count"], c.after) << c.name << ": redone";
+    int inUse = 0;
+    for (const auto& slot : d["emitters"]["slots"]) inUse += slot["inUse"].get<int>() != 0;
+    EXPECT_LE(d["emitters"]["count"].get<int>(), 32) << c.name;
+    EXPECT_EQ(inUse, c.name == std::string("cut") ? 31 : 32) << c.name;
+  }
+  fs::remove_all(dir);
+}
+
 // Ctrl+Z undoes and its Z does not widen the field of view; Z alone still does.
 TEST(UndoRun, CtrlZIsTheMenusAndNotTheScenes) {
   const std::string dir = FreshDir("undo-chord");

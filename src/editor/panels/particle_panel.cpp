@@ -41,6 +41,12 @@ bool IsChecked(plat::HWND hDlg, int id) {
   return plat::SendMessageA(plat::GetDlgItem(hDlg, id), plat::BM_GETCHECK, 0, 0) != 0;
 }
 
+// A box shows its switch; setting it sends no notification.
+void ShowCheck(plat::HWND hDlg, int id, bool bOn) {
+  const plat::LRESULT state = bOn ? plat::BST_CHECKED : plat::BST_UNCHECKED;
+  plat::SendMessageA(plat::GetDlgItem(hDlg, id), plat::BM_SETCHECK, static_cast<plat::WPARAM>(state), 0);
+}
+
 void FillParticlePanel();
 
 }  // namespace
@@ -74,6 +80,11 @@ void FillParticleCopy(plat::HWND hDlg) {
   ShowVector(hDlg, GRAVITY_IDS, g_vecGravity);
   ShowVector(hDlg, AMBIENT_IDS, g_vecAmbient);
   ShowVector(hDlg, ROTATION_IDS, g_vecRotation);
+  // The boxes show the switches as they are, so a click toggles the real state.
+  ShowCheck(hDlg, IDC_ADD, g_bAdd);
+  ShowCheck(hDlg, IDC_SUB, g_bSub);
+  ShowCheck(hDlg, IDC_AUTO_ROTATION, g_bAutoRotation);
+  ShowCheck(hDlg, IDC_LIGHTING, g_bLighting);
 }
 
 // Shows the global vectors in every open copy (called through the refresh request).

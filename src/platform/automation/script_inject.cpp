@@ -99,6 +99,8 @@ bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {
       QueueMessageBoxAnswer(static_cast<Answer>(ev.a));
       return true;
     case ScriptVerb::Clipboard:
+      // Text from outside, as another program's would be: a recording keeps it.
+      NoteInput(InputEntry::Clipboard, 0, 0, 0, ev.text);
       SetClipboardText(ev.text);
       return true;
     case ScriptVerb::Type:
