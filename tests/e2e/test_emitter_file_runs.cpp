@@ -41,7 +41,7 @@ TEST(EmitterFileRun, OpenThenQuickSaveInTheChosenFolderThenDropSeveralFiles) {
                     "@2 menu 40002\n"
                     "@4 menu 40032\n"
                     "@5 drop \"" + dir + "/pic 1.png\" " GLIMMERLOOM_SOURCE_DIR "/tests/fixtures/images/picture.jpg\n"
-                    "@6 menu 40002\n"  // nothing queued: cancelled
+                    "@6 answer no\n@6 menu 40002\n"  // the load is unsaved: not kept; then nothing queued: cancelled
                     "@7 dump " + dump + "\n");
   const RunResult r = RunEditor("--headless --fixed-step --seed 1 --frames 7 --answer ok --script " + script);
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -72,7 +72,8 @@ TEST(EmitterFileRun, OpenThenQuickSaveInTheChosenFolderThenDropSeveralFiles) {
     if (m["caption"] == "Glimmerloom ver1.01") texts.push_back(m["text"]);  // the file commands' boxes
   }
   const std::vector<std::string> expected = {"ファイルが選択されました。\nファイル名は\n" + dir + "/fx.bin\nです。",
-                                             saved + "で保存しました", "ファイルが選択されていません"};
+                                             saved + "で保存しました", "無題への変更を保存しますか？",
+                                             "ファイルが選択されていません"};
   EXPECT_EQ(texts, expected);
   EXPECT_NE(r.err.find("FileDialog: " + dir + "/fx.bin"), std::string::npos) << r.err;
   fs::remove_all(dir);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/effect_document.h"
 #include "editor/emitter_file.h"
 #include "editor/panels/emitter_panel.h"
 #include "editor/panels/particle_panel.h"
@@ -107,6 +108,12 @@ class EmitterFileTest : public ParticleCoreTest {
     return out;
   }
   static EMITTER& Edited() { return GetEmitter()[GetEditEmitterIndex()]; }
+  // The Open command with the effect as it stands taken as saved, so it asks
+  // no save question before its browser.
+  static void OpenWithNothingUnsaved() {
+    InitEffectDocument();
+    OpenEmitterFile(nullptr);
+  }
   static EmitterFileData Globals() {
     EmitterFileData d;
     d.emitter = Edited();
@@ -230,7 +237,7 @@ TEST_F(EmitterFileTest, SaveThenOpenRestoresRecordAndVectorsByteForByteAndEnters
   SetEditEmitterIndex(1);
   g_vecAmbient = g_vecGravity = g_vecRotation = D3DXVECTOR3(9, 9, 9);
   plat::QueueFileDialogAnswer(In("sub/エフェクト 1.bin"));
-  OpenEmitterFile(nullptr);
+  OpenWithNothingUnsaved();
 
   EXPECT_EQ(RecordBytes(Edited()), RecordBytes(saved.emitter));
   EXPECT_EQ(Bytes(Globals()), Bytes(saved));
@@ -249,13 +256,13 @@ TEST_F(EmitterFileTest, OpenCancelledOrFailingChangesNothing) {
   SetGlobals(Unusual());
   const std::string before = Bytes(Globals());
 
-  OpenEmitterFile(nullptr);  // headless with nothing queued: cancelled
+  OpenWithNothingUnsaved();  // headless with nothing queued: cancelled
   plat::QueueFileDialogCancel();
-  OpenEmitterFile(nullptr);
+  OpenWithNothingUnsaved();
   // Answers the dialog refuses (no such file, no such folder), then nothing left.
   plat::QueueFileDialogAnswer(In("missing.bin"));
   plat::QueueFileDialogAnswer(In("nowhere/x.bin"));
-  OpenEmitterFile(nullptr);
+  OpenWithNothingUnsaved();
   EXPECT_EQ(plat::GetCurrentDirectory(), startDir);
 
   EXPECT_EQ(Bytes(Globals()), before);
@@ -268,7 +275,7 @@ TEST_F(EmitterFileTest, OpenCancelledOrFailingChangesNothing) {
   WriteBytes(In("a\\b.bin"), Bytes(EmitterFileData{}));
   WriteBytes(In("b.bin"), Bytes(Unusual()));
   plat::QueueFileDialogAnswer(In("a\\b.bin"));
-  OpenEmitterFile(nullptr);
+  OpenWithNothingUnsaved();
   EXPECT_EQ(Bytes(Globals()), Bytes(EmitterFileData{}));
   EXPECT_EQ(Boxes().size(), 4u) << "no load error";
 }
@@ -284,7 +291,7 @@ TEST_F(EmitterFileTest, OpenShortAndLongFiles) {
     SetGlobals(before);
     WriteBytes(In(c.name), source.substr(0, c.size));
     plat::QueueFileDialogAnswer(In(c.name));
-    OpenEmitterFile(nullptr);
+    OpenWithNothingUnsaved();
     const std::size_t used = std::min<std::size_t>(c.size, 120);
     EXPECT_EQ(Bytes(Globals()), source.substr(0, used) + Bytes(before).substr(used)) << c.name;
   }

@@ -243,27 +243,30 @@ TEST_F(PanelTest, FieldsHoldAtMost255Characters) {
 
 // Particle status panel --------------------------------------------------
 
-TEST_F(PanelTest, ParticlePanelOpensWithZeroesAndUncheckedBoxes) {
+TEST_F(PanelTest, ParticlePanelOpensShowingTheVectorsAndTheSwitches) {
   g_vecGravity = D3DXVECTOR3(1, 2, 3);
+  g_bLighting = true;
   plat::HWND dlg = Open(40035);
   EXPECT_EQ(Text(dlg, 1023), "1.000000");
   EXPECT_EQ(Text(dlg, 1004), "2.000000");
   EXPECT_EQ(Text(dlg, 1005), "3.000000");
   for (int id : {1006, 1007, 1008, 1009, 1010, 1011}) EXPECT_EQ(Text(dlg, id), "0.000000") << id;
-  for (int id : {1016, 1013, 1014, 1015}) EXPECT_FALSE(Checked(dlg, id)) << id;
-  EXPECT_TRUE(g_bAdd);  // whatever the boxes show
+  // Additive blending is on from the start, and lighting was switched on.
+  EXPECT_TRUE(Checked(dlg, 1016));
+  EXPECT_FALSE(Checked(dlg, 1013));
+  EXPECT_FALSE(Checked(dlg, 1014));
+  EXPECT_TRUE(Checked(dlg, 1015));
 }
 
-TEST_F(PanelTest, CheckBoxesSetTheSwitchesAndApplyTheFields) {
+TEST_F(PanelTest, CheckBoxesToggleTheSwitchesAndApplyTheFields) {
   plat::HWND dlg = Open(40035);
   Type(dlg, 1004, "-0.01");
   EXPECT_FLOAT_EQ(g_vecGravity.y, -0.01f);
-  Click(dlg, 1016);  // Add: checked, the switch already was
-  EXPECT_TRUE(Checked(dlg, 1016));
-  EXPECT_TRUE(g_bAdd);
-  Click(dlg, 1016);
+  Click(dlg, 1016);  // Add showed the switch on: off
+  EXPECT_FALSE(Checked(dlg, 1016));
   EXPECT_FALSE(g_bAdd);
   Click(dlg, 1016);
+  EXPECT_TRUE(g_bAdd);
   Click(dlg, 1013);  // both boxes checked: both switches on
   EXPECT_TRUE(g_bAdd);
   EXPECT_TRUE(g_bSub);
@@ -271,15 +274,19 @@ TEST_F(PanelTest, CheckBoxesSetTheSwitchesAndApplyTheFields) {
   Click(dlg, 1015);
   EXPECT_TRUE(g_bAutoRotation);
   EXPECT_TRUE(g_bLighting);
-  // The menu's blend commands set opposite switches and leave the boxes alone.
+  // The menu's blend commands set opposite switches; the boxes follow.
   OnMenuCommand(nullptr, 40034);
+  RefreshParticlePanel();
   EXPECT_FALSE(g_bAdd);
   EXPECT_TRUE(g_bSub);
+  EXPECT_FALSE(Checked(dlg, 1016));
+  EXPECT_TRUE(Checked(dlg, 1013));
   OnMenuCommand(nullptr, 40033);
+  RefreshParticlePanel();
   EXPECT_TRUE(g_bAdd);
   EXPECT_FALSE(g_bSub);
   EXPECT_TRUE(Checked(dlg, 1016));
-  EXPECT_TRUE(Checked(dlg, 1013));
+  EXPECT_FALSE(Checked(dlg, 1013));
   // An emptied field is stored as 0 by the next click.
   g_vecRotation.z = 4.0f;
   plat::SetDlgItemTextA(dlg, 1011, "");
