@@ -139,12 +139,21 @@ bool SaveEffectAs() {
 
 void ExportEffectHeader() {
   const std::string name = g_doc.path.empty() ? "effect.h" : fs::path(g_doc.path).stem().string() + ".h";
+  std::string text, error;
+  // A value no C literal holds is refused before a name is asked for.
+  if (!EffectHeaderText(CaptureEffect(""), "", name, text, error)) {
+    Show("hファイルを出力できません\n(" + error + ")", plat::MB_ICONERROR);
+    return;
+  }
   const std::string path = AskSaveName(HEADER_FILTER, "h", "hファイル出力", name);
   if (path.empty()) return;
   const EFFECT effect = CaptureEffect(path);
   const std::string source = g_doc.path.empty() ? plat::DisplayText("無題") : g_doc.path;
-  std::string error;
-  if (!plat::WriteFileReplacing(path, EffectHeaderText(effect, source, FileName(path)), error)) {
+  if (!EffectHeaderText(effect, source, FileName(path), text, error)) {
+    Show("hファイルを出力できません\n(" + error + ")", plat::MB_ICONERROR);
+    return;
+  }
+  if (!plat::WriteFileReplacing(path, text, error)) {
     Show(FileName(path) + "を保存できませんでした\n(" + error + ")", plat::MB_ICONERROR);
     return;
   }

@@ -6,9 +6,11 @@
 // and the particle texture table. The README documents every field.
 //
 // Reading checks everything (types, ranges the editor can draw, counts,
-// texture references) and refuses a bad document with one message naming the
-// field, changing nothing; unknown fields are ignored; a newer version is
-// refused. Writing goes to a temporary file in the same folder, which then
+// texture references, keys given twice in one object) and refuses a bad
+// document with one message naming the field, changing nothing; unknown
+// fields are ignored; a newer version is refused. A number is taken as the
+// float its text rounds to, so every text that rounds to a finite float reads
+// (the shortest text written for FLT_MAX lies just above it). Writing goes to a temporary file in the same folder, which then
 // replaces the target, so a failed save never destroys the previous file.
 #pragma once
 

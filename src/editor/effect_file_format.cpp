@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -100,6 +103,115 @@ std::string JoinNumberLists(const std::string& text) {
 }
 
 // --- reading ----------------------------------------------------------------
+
+// The JSON library reads a number's text as a double; a text just above
+// FLT_MAX, such as "3.4028235e+38" written for FLT_MAX itself, then lies above
+// FLT_MAX as a double although it rounds to FLT_MAX as a float. Whether a text
+// fits a float is decided by its own rounding to float (a double's would round
+// twice near the limit): such a number is kept as the float it rounds to, and
+// one that rounds to infinity stays as it was, to be refused.
+double DocumentNumber(double d, const std::string& text) {
+  if (!(std::fabs(d) > FLT_MAX)) return d;
+  float f = 0.0f;
+  const char* const last = text.data() + text.size();
+  const auto [end, ec] = std::from_chars(text.data(), last, f);
+  return ec == std::errc() && end == last && std::isfinite(f) ? f : d;
+}
+
+// Builds the document as the JSON library's own parser does, with a key given
+// twice in one object refused (the library keeps the last one, so the result
+// would depend on the keys' order) and numbers as DocumentNumber reads them.
+class DocumentBuilder {
+ public:
+  json root;
+  std::string error;  // a key given twice; empty when the text is no JSON
+
+  bool null() { return Put(nullptr); }
+  bool boolean(bool b) { return Put(b); }
+  bool number_integer(json::number_integer_t n) { return Put(n); }
+  bool number_unsigned(json::number_unsigned_t n) { return Put(n); }
+  bool number_float(json::number_float_t d, const std::string& text) { return Put(DocumentNumber(d, text)); }
+  bool string(std::string& s) { return Put(std::move(s)); }
+  bool binary(json::binary_t& b) { return Put(std::move(b)); }
+  bool start_object(std::size_t) { return Start(json::object()); }
+  bool start_array(std::size_t) { return Start(json::array()); }
+  bool end_object() { return End(); }
+  bool end_array() { return End(); }
+  bool key(std::string& k) {
+    if (open_.back().value->contains(k)) {
+      error = Path() + (open_.size() > 1 ? "." : "") + k + " is given more than once";
+      return false;
+    }
+    key_ = std::move(k);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  // An object or array being read, and how its parent names it: by key, or
+  // by index when the parent is an array. Names are joined only for a
+  // message, so a deeply nested document costs no more than its size.
+  struct Container {
+    json* value;
+    std::string key;
+    std::size_t index;  // SIZE_MAX when named by key
+  };
+  std::vector<Container> open_;
+  std::string key_;
+
+  // Puts a value where the next one goes: the root, the end of the open
+  // array, or the open object's last key.
+  json& Place(json v) {
+    if (open_.empty()) return root = std::move(v);
+    json& parent = *open_.back().value;
+    if (!parent.is_array()) return parent[key_] = std::move(v);
+    parent.push_back(std::move(v));
+    return parent.back();
+  }
+  bool Put(json v) {
+    Place(std::move(v));
+    return true;
+  }
+  bool Start(json container) {
+    const bool inArray = !open_.empty() && open_.back().value->is_array();
+    const std::size_t index = inArray ? open_.back().value->size() : SIZE_MAX;
+    std::string key = inArray || open_.empty() ? std::string() : key_;
+    json& value = Place(std::move(container));
+    open_.push_back({&value, std::move(key), index});
+    return true;
+  }
+  bool End() {
+    open_.pop_back();
+    return true;
+  }
+  // The open object's name as the reader's messages give it: "emitters.slots[3]".
+  std::string Path() const {
+    std::string path;
+    for (std::size_t i = 1; i < open_.size(); ++i) {
+      if (open_[i].index != SIZE_MAX) {
+        path += '[';
+        path += std::to_string(open_[i].index);
+        path += ']';
+      } else {
+        if (!path.empty()) path += ".";
+        path += open_[i].key;
+      }
+    }
+    return path;
+  }
+};
+
+// The document in `text`; false when it is no JSON (`error` empty) or a key is
+// given twice (`error` names it).
+bool ParseDocument(std::string_view text, json& doc, std::string& error) {
+  DocumentBuilder builder;
+  if (!json::sax_parse(text.begin(), text.end(), &builder)) {
+    error = builder.error;
+    return false;
+  }
+  doc = std::move(builder.root);
+  return true;
+}
 
 // Reads one document; the first problem found stops it with the field's name.
 class Reader {
@@ -214,8 +326,14 @@ class Reader {
 
  private:
   static std::string Join(const std::string& field, const char* key) { return field.empty() ? key : field + "." + key; }
+  // A bound as a person reads it: a float's shortest digits ("3.4028235e+38"
+  // for FLT_MAX, which "%g" would show as a smaller number), else "%g".
   static std::string Number(double v) {
     char text[64];
+    if (const float f = static_cast<float>(v); static_cast<double>(f) == v) {
+      const auto [end, ec] = std::to_chars(text, text + sizeof text - 1, f);
+      if (ec == std::errc()) return std::string(text, end);
+    }
     std::snprintf(text, sizeof text, "%g", v);
     return text;
   }
@@ -255,9 +373,10 @@ std::string EncodeEmitterText(const EMITTER& emitter, const EFFECT_TEXTURE& text
 }
 
 bool DecodeEmitterText(std::string_view text, EMITTER& emitter, EFFECT_TEXTURE& texture, std::string& error) {
-  const json doc = json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    error = "not an emitter: the text is no JSON object";
+  json doc;
+  std::string duplicate;
+  if (!ParseDocument(text, doc, duplicate) || !doc.is_object()) {
+    error = duplicate.empty() ? "not an emitter: the text is no JSON object" : duplicate;
     return false;
   }
   Reader r;
@@ -320,9 +439,10 @@ bool EncodeEffect(const EFFECT& effect, std::string& text, std::string& error) {
 }
 
 bool DecodeEffect(std::string_view text, EFFECT& effect, std::string& error) {
-  const json doc = json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded()) {
-    error = "not a JSON document";
+  json doc;
+  std::string duplicate;
+  if (!ParseDocument(text, doc, duplicate)) {
+    error = duplicate.empty() ? "not a JSON document" : duplicate;
     return false;
   }
   if (!doc.is_object()) {

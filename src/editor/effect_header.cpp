@@ -1,7 +1,12 @@
 #include "editor/effect_header.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -11,24 +16,57 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// A float as a C literal that reads back to the same value.
-std::string Float(float v) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
-  std::string s = buffer;
-  if (s.find_first_of(".eE") == std::string::npos) s += ".0";
-  return s + "f";
+bool IsLetterOrDigit(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// FNV-1a, 32 bits: a simple hash that stays the same on every build and
+// machine, so a header made again from the same file name declares the same
+// names.
+std::uint32_t Fnv1a(const std::string& bytes) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  return h;
 }
 
-std::string Vector(const D3DXVECTOR3& v) {
-  std::string s = "{";
-  s += Float(v.x);
-  s += ", ";
-  s += Float(v.y);
-  s += ", ";
-  s += Float(v.z);
-  return s + "}";
-}
+// The header's numbers as C literals; the first value that is not finite
+// (which no C literal can hold) stops the header, named as the effect file
+// names it.
+struct Literals {
+  std::string error;
+
+  // The shortest digits that read back as `v` ("0.9f", not "0.899999976f"),
+  // with ".0" when they hold neither a point nor an exponent ("5.0f").
+  std::string Float(float v, const std::string& field) {
+    if (!std::isfinite(v)) {
+      if (error.empty()) error = field + ": " + std::to_string(v) + " is not a finite number";
+      return "0.0f";
+    }
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    std::string s = ec == std::errc() ? std::string(buffer, end) : std::string("0");
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s + "f";
+  }
+  // "{x, y, z}" and "{r, g, b, a}", each named field[i].
+  std::string List(const float* values, int count, const std::string& field) {
+    std::string s = "{";
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) s += ", ";
+      s += Float(values[i], field + "[" + std::to_string(i) + "]");
+    }
+    return s + "}";
+  }
+  std::string Vector(const D3DXVECTOR3& v, const std::string& field) {
+    const float values[] = {v.x, v.y, v.z};
+    return List(values, 3, field);
+  }
+  std::string Colour(const D3DXCOLOR& c, const std::string& field) {
+    const float values[] = {c.r, c.g, c.b, c.a};
+    return List(values, 4, field);
+  }
+};
 
 // A C string literal: printable ASCII as it is (with \ and " and ? escaped,
 // so no trigraph forms), everything else, UTF-8 bytes included, as octal
@@ -64,18 +102,33 @@ std::string CommentText(const std::string& text) {
 }  // namespace
 
 std::string EffectHeaderPrefix(const std::string& headerName) {
-  std::string stem = std::filesystem::path(headerName).stem().string();
+  const std::filesystem::path path(headerName);
+  const std::string stem = path.stem().string();
   std::string out;
-  for (char c : stem) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    out += (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ? c : '_';
+  bool inCharacter = false;  // within a character of several UTF-8 bytes: one '_' for all of them
+  for (unsigned char c : stem) {
+    if ((c & 0xC0) == 0x80 && inCharacter) continue;
+    inCharacter = c >= 0x80;
+    out += IsLetterOrDigit(c) ? static_cast<char>(c) : '_';
   }
-  if (out.empty()) return "effect";
+  if (out.empty()) out = "effect";
   if (out[0] >= '0' && out[0] <= '9') out.insert(out.begin(), '_');
+  // A stem that is not already a lower-case C name could give another stem's
+  // names ("Fire" and "fire" the same macros, "炎" and "氷" the same '_'):
+  // the hash of the file's name makes them its own.
+  const bool plain = !stem.empty() && !(stem[0] >= '0' && stem[0] <= '9') &&
+                     stem.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos;
+  if (!plain) {
+    char hash[16];
+    std::snprintf(hash, sizeof hash, "_%08x", static_cast<unsigned>(Fnv1a(path.filename().string())));
+    out += hash;
+  }
   return out;
 }
 
-std::string EffectHeaderText(const EFFECT& e, const std::string& sourceName, const std::string& headerName) {
+bool EffectHeaderText(const EFFECT& e, const std::string& sourceName, const std::string& headerName, std::string& text,
+                      std::string& error) {
+  Literals l;
   const std::string p = EffectHeaderPrefix(headerName);
   const std::string P = Upper(p);
   std::string h;
@@ -110,24 +163,24 @@ std::string EffectHeaderText(const EFFECT& e, const std::string& sourceName, con
   h += "static const GLFX_EMITTER " + p + "_emitters[" + P + "_EMITTER_SLOTS] = {\n";
   for (int i = 0; i < EMITTER_MAX; ++i) {
     const EMITTER& m = e.aEmitter[i];
-    h += "  {" + Vector(m.center) + ", " + Vector(m.speed) + ", " + Vector(m.velocity) + ", {" + Float(m.color.r) +
-         ", " + Float(m.color.g) + ", " + Float(m.color.b) + ", " + Float(m.color.a) + "}, " + Float(m.radius) + ", " +
-         std::to_string(m.theta) + ", " + std::to_string(m.theta_offset) + ", " + std::to_string(m.phy) + ", " +
+    const std::string field = "emitters.slots[" + std::to_string(i) + "]";
+    h += "  {" + l.Vector(m.center, field + ".center") + ", " + l.Vector(m.speed, field + ".speed") + ", " +
+         l.Vector(m.velocity, field + ".velocity") + ", " + l.Colour(m.color, field + ".color") + ", " +
+         l.Float(m.radius, field + ".radius") + ", " + std::to_string(m.theta) + ", " + std::to_string(m.theta_offset) + ", " + std::to_string(m.phy) + ", " +
          std::to_string(m.phy_offset) + ", " + std::to_string(m.life) + ", " + std::to_string(m.textureIndex) + ", " +
          std::to_string(m.inUse) + ", {" + std::to_string(m.reserved[0]) + ", " + std::to_string(m.reserved[1]) +
          ", " + std::to_string(m.reserved[2]) + "}}" + (i + 1 < EMITTER_MAX ? "," : "") + "\n";
   }
   h += "};\n\n";
 
-  h += "static const float " + p + "_gravity[3] = " + Vector(e.gravity) + ";\n";
-  h += "static const float " + p + "_ambient[3] = " + Vector(e.ambient) + ";\n";
-  h += "static const float " + p + "_rotation[3] = " + Vector(e.rotation) + ";\n";
+  h += "static const float " + p + "_gravity[3] = " + l.Vector(e.gravity, "globals.gravity") + ";\n";
+  h += "static const float " + p + "_ambient[3] = " + l.Vector(e.ambient, "globals.ambient") + ";\n";
+  h += "static const float " + p + "_rotation[3] = " + l.Vector(e.rotation, "globals.rotation") + ";\n";
   h += "static const int " + p + "_add = " + std::to_string(e.bAdd ? 1 : 0) + ";\n";
   h += "static const int " + p + "_sub = " + std::to_string(e.bSub ? 1 : 0) + ";\n";
   h += "static const int " + p + "_auto_rotation = " + std::to_string(e.bAutoRotation ? 1 : 0) + ";\n";
   h += "static const int " + p + "_lighting = " + std::to_string(e.bLighting ? 1 : 0) + ";\n";
-  h += "static const float " + p + "_clear_color[4] = {" + Float(e.clearColor.r) + ", " + Float(e.clearColor.g) + ", " +
-       Float(e.clearColor.b) + ", " + Float(e.clearColor.a) + "};\n\n";
+  h += "static const float " + p + "_clear_color[4] = " + l.Colour(e.clearColor, "scene.clear_color") + ";\n\n";
 
   // An empty table still needs one element in C.
   h += "/* Texture files, relative to this header's folder ('/' separated). */\n";
@@ -135,5 +188,10 @@ std::string EffectHeaderText(const EFFECT& e, const std::string& sourceName, con
   for (const EFFECT_TEXTURE& t : e.textures) h += "  " + Quoted(t.file) + ",\n";
   h += "  0\n};\n\n";
   h += "#endif\n";
-  return h;
+  if (!l.error.empty()) {
+    error = l.error;
+    return false;
+  }
+  text = std::move(h);
+  return true;
 }

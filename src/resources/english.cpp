@@ -84,6 +84,7 @@ constexpr Gloss GLOSSES[] = {
     {"%sへの変更を保存しますか？", "Save the changes to %s?"},
     {"%sを開けませんでした\n(%s)", "%s could not be opened\n(%s)"},
     {"%sを書き出しました", "Wrote %s"},
+    {"hファイルを出力できません\n(%s)", "The h-file cannot be output\n(%s)"},
     // The version box
     {"バージョン情報", "Version information"},
     {"Glimmerloom ver1.01\nビルド %s\n%s\nOpenGL %s\n%s", "Glimmerloom ver1.01\nBuild %s\n%s\nOpenGL %s\n%s"},

@@ -350,6 +350,24 @@ TEST(EffectRun, HeaderOutputCompilesAsCAndCxx) {
   fs::remove_all(dir);
 }
 
+// A value no C literal holds (a radius typed as 1e39 is infinite as a float)
+// is refused with a box naming the field before the browser asks for a name;
+// the header there stays as it was.
+TEST(EffectRun, HeaderOutputRefusesAValueThatIsNotFinite) {
+  const std::string dir = FreshDir("effect-header-inf");
+  fs::create_directories(dir + "/out");
+  WriteFile(dir + "/out/fire.h", "/* an older header */\n");
+  WriteFile(dir + "/h.txt", "@2 type 102 1014 1e39\n@3 file " + dir + "/out/fire\n@3 menu 40026\n@4 dump " + dir +
+                                "/d.json\n");
+  const RunResult r = RunEditor("--headless --fixed-step --frames 4 --answer ok --script " + dir + "/h.txt");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const nlohmann::json d = ReadDump(dir + "/d.json");
+  EXPECT_EQ(Texts(d).back(), "hファイルを出力できません\n(emitters.slots[0].radius: inf is not a finite number)");
+  EXPECT_EQ(r.err.find("FileDialog:"), std::string::npos) << "no name was asked for: " << r.err;
+  EXPECT_EQ(ReadFile(dir + "/out/fire.h"), "/* an older header */\n");
+  fs::remove_all(dir);
+}
+
 TEST(EffectRun, VersionInformationNamesTheBuildAndTheLibraries) {
   const std::string dir = FreshDir("effect-version");
   WriteFile(dir + "/v.txt", "@2 menu 40017\n");

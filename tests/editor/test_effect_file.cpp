@@ -7,11 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -245,4 +249,131 @@ TEST(EffectFile, ASaveOntoAFullDiskKeepsTheOldFile) {
   EXPECT_EQ(entries, 2) << "a temporary file was left behind";
   ::umount(dir.c_str());
   fs::remove_all(dir);
+}
+
+// Every text that rounds to a finite float reads back, in a file and on the
+// clipboard, decided by the text's own rounding to float; the writer keeps its
+// shortest text. Texts that round to infinity stay refused.
+TEST(EffectFile, NumbersRoundTripToTheSameFloat) {
+  const float denormalMin = std::numeric_limits<float>::denorm_min();
+  // Values the editor can hold: written, then read back bit for bit.
+  const std::pair<float, const char*> written[] = {
+      {FLT_MAX, "3.4028235e+38"}, {-FLT_MAX, "-3.4028235e+38"}, {denormalMin, "1e-45"},
+      {0.9f, "0.9"},              {FLT_MIN, "1.1754944e-38"},   {-0.0f, "-0.0"},
+  };
+  for (const auto& [value, text] : written) {
+    EFFECT e = Sample();
+    e.aEmitter[5].radius = value;
+    e.gravity.y = value;
+    const std::string file = Encoded(e);
+    EXPECT_NE(file.find(std::string("\"radius\": ") + text + ","), std::string::npos) << text << "\n" << file;
+    EFFECT back;
+    std::string error;
+    ASSERT_TRUE(DecodeEffect(file, back, error)) << text << ": " << error;
+    EXPECT_TRUE(Bytes(back) == Bytes(e)) << text;
+
+    EMITTER pasted{};
+    EFFECT_TEXTURE texture;
+    ASSERT_TRUE(DecodeEmitterText(EncodeEmitterText(e.aEmitter[5], {"a.png", "a"}), pasted, texture, error))
+        << text << ": " << error;
+    EXPECT_EQ(std::memcmp(&pasted, &e.aEmitter[5], sizeof pasted), 0) << text;
+  }
+
+  // Texts another program may write: the float each rounds to, or refused.
+  struct Case {
+    const char* text;
+    bool accepted;
+    float value;
+  };
+  const Case cases[] = {
+      {"3.4028235e38", true, FLT_MAX},
+      {"-3.40282356e+38", true, -FLT_MAX},
+      // Just below the midpoint between FLT_MAX and 2^128: the nearest double
+      // is the midpoint itself, which would round to infinity.
+      {"340282356779733661637539395458142568447.99", true, FLT_MAX},
+      {"1e-45", true, denormalMin},
+      {"1e-50", true, 0.0f},
+      {"0.90000000000000001", true, 0.9f},
+      // The midpoint rounds to infinity (ties to even), and anything beyond.
+      {"340282356779733661637539395458142568448", false, 0.0f},
+      {"3.4028235677973366163753939545814256844800e38", false, 0.0f},
+      {"3.5e38", false, 0.0f},
+      {"1e39", false, 0.0f},
+      {"-1e39", false, 0.0f},
+  };
+  EFFECT e = Sample();
+  e.aEmitter[5].radius = 12345.5f;
+  const std::string file = Encoded(e);
+  const std::string clip = EncodeEmitterText(e.aEmitter[5], {"a.png", "a"});
+  for (const Case& c : cases) {
+    auto replaced = [&](std::string text) {
+      const std::size_t at = text.find("12345.5");
+      EXPECT_NE(at, std::string::npos);
+      return text.replace(at, 7, c.text);
+    };
+    EFFECT back = Sample();
+    std::string error;
+    EXPECT_EQ(DecodeEffect(replaced(file), back, error), c.accepted) << c.text << ": " << error;
+    EMITTER pasted{};
+    EFFECT_TEXTURE texture;
+    std::string clipError;
+    EXPECT_EQ(DecodeEmitterText(replaced(clip), pasted, texture, clipError), c.accepted) << c.text << ": " << clipError;
+    if (c.accepted) {
+      EXPECT_EQ(std::memcmp(&back.aEmitter[5].radius, &c.value, sizeof c.value), 0) << c.text << " read as " << back.aEmitter[5].radius;
+      EXPECT_EQ(std::memcmp(&pasted.radius, &c.value, sizeof c.value), 0) << c.text << " pasted as " << pasted.radius;
+    } else {
+      EXPECT_NE(error.find("emitters.slots[5].radius "), std::string::npos) << c.text << ": " << error;
+      EXPECT_EQ(clipError.rfind("radius ", 0), 0u) << c.text << ": " << clipError;
+      EXPECT_TRUE(Bytes(back) == Bytes(Sample())) << c.text << ": the effect changed";
+    }
+  }
+}
+
+// A key given twice in any object, at any depth, is refused naming it (the
+// JSON library alone keeps the last one): in a file and on the clipboard.
+TEST(EffectFile, KeysGivenTwiceAreRefusedNamingThem) {
+  EFFECT sample = Sample();
+  sample.aEmitter[3].radius = 77.25f;
+  json doc = json::parse(Encoded(sample));
+  doc["future"] = json::array({json::array({json{{"a", 1}}})});
+  const std::string good = doc.dump();
+  struct Case {
+    const char* key;       // where the duplicate goes: after this text
+    const char* added;     // what is added
+    const char* expected;  // the message
+  };
+  const Case cases[] = {
+      {"\"version\":1", ",\"version\":1", "version is given more than once"},
+      {"\"format\":\"glimmerloom-effect\"", ",\"vers\\u0069on\":1", "version is given more than once"},
+      {"\"count\":3", ",\"count\":4", "emitters.count is given more than once"},
+      {"\"radius\":77.25", ",\"radius\":1.0", "emitters.slots[3].radius is given more than once"},
+      {"\"divisions\":12", ",\"divisions\":12", "scene.dome.divisions is given more than once"},
+      {"\"file\":\"../../data/TEXTURE/effect2.jpg\"", ",\"file\":\"x.png\"", "textures[2].file is given more than once"},
+      {"\"a\":1", ",\"a\":2", "future[0][0].a is given more than once"},
+  };
+  for (const Case& c : cases) {
+    std::string text = good;
+    const std::size_t at = text.find(c.key);
+    ASSERT_NE(at, std::string::npos) << c.key;
+    text.insert(at + std::strlen(c.key), c.added);
+    EFFECT e = Sample();
+    std::string error;
+    EXPECT_FALSE(DecodeEffect(text, e, error)) << c.added;
+    EXPECT_EQ(error, c.expected) << c.added;
+    EXPECT_TRUE(Bytes(e) == Bytes(Sample())) << c.added << ": the effect changed";
+  }
+
+  const std::string clip = EncodeEmitterText(sample.aEmitter[3], {"a.png", "a"});
+  for (const auto& [key, added, expected] : {std::tuple{"\"radius\": 77.25", ", \"radius\": 1", "radius is given more than once"},
+                                             std::tuple{"\"file\": \"a.png\"", ", \"file\": \"b.png\"", "texture.file is given more than once"}}) {
+    std::string text = clip;
+    const std::size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << key << "\n" << clip;
+    text.insert(at + std::strlen(key), added);
+    EMITTER pasted{};
+    EFFECT_TEXTURE texture;
+    std::string error;
+    EXPECT_FALSE(DecodeEmitterText(text, pasted, texture, error)) << added;
+    EXPECT_EQ(error, expected) << added;
+  }
 }

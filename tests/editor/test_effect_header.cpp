@@ -4,11 +4,16 @@
 
 #include <unistd.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "editor/effect_header.h"
 
@@ -55,11 +60,71 @@ EFFECT Unusual() {
 
 }  // namespace
 
-TEST(EffectHeader, PrefixesAreCNames) {
+// A stem that is a lower-case C name keeps it; any other gets the FNV-1a hash
+// of the file's name, so names that would meet (Fire/fire, 炎/氷) do not.
+TEST(EffectHeader, PrefixesAreCNamesOfTheirOwn) {
   const std::pair<const char*, const char*> cases[] = {
-      {"fire.h", "fire"}, {"/x/My Effect-2.h", "my_effect_2"}, {"3d.h", "_3d"}, {".h", "_h"}, {"", "effect"}, {"火.h", "___"},
+      {"fire.h", "fire"},
+      {"fire_1.h", "fire_1"},
+      {"/x/smoke.h", "smoke"},
+      {"Fire.h", "Fire_131f75a7"},
+      {"FIRE.h", "FIRE_8b05b887"},
+      {"fire-1.h", "fire_1_97981869"},
+      {"炎.h", "__c1222590"},
+      {"氷.h", "__2e5a8e32"},
+      {"3d.h", "_3d_273abf54"},
+      {"/x/My Effect-2.h", "My_Effect_2_aea8c731"},
+      {".h", "_h_5dd438db"},
+      {"", "effect_811c9dc5"},
   };
   for (const auto& [name, prefix] : cases) EXPECT_EQ(EffectHeaderPrefix(name), prefix) << name;
+}
+
+// Each number as the shortest C literal that reads back to the same float.
+TEST(EffectHeader, FloatsAreTheShortestLiterals) {
+  const std::pair<float, const char*> cases[] = {
+      {0.9f, "0.9f"},
+      {5.0f, "5.0f"},
+      {-0.02f, "-0.02f"},
+      {FLT_MAX, "3.4028235e+38f"},
+      {-FLT_MAX, "-3.4028235e+38f"},
+      {std::numeric_limits<float>::denorm_min(), "1e-45f"},
+      {FLT_MIN, "1.1754944e-38f"},
+      {-0.0f, "-0.0f"},
+      {0.0f, "0.0f"},
+      {1e6f, "1e+06f"},
+  };
+  for (const auto& [value, literal] : cases) {
+    EFFECT e;
+    e.gravity.y = value;
+    std::string text, error;
+    ASSERT_TRUE(EffectHeaderText(e, "x.glfx", "fire.h", text, error)) << error;
+    const std::string line = std::string("fire_gravity[3] = {0.0f, ") + literal + ", 0.0f};";
+    EXPECT_NE(text.find(line), std::string::npos) << literal;
+  }
+}
+
+// A value no C literal holds: no header, and the field is named.
+TEST(EffectHeader, NonFiniteValuesMakeNoHeader) {
+  struct Case {
+    std::function<void(EFFECT&)> spoil;
+    const char* field;
+  };
+  const Case cases[] = {
+      {[](EFFECT& e) { e.aEmitter[4].radius = INFINITY; }, "emitters.slots[4].radius: inf is not a finite number"},
+      {[](EFFECT& e) { e.aEmitter[31].center.z = -INFINITY; }, "emitters.slots[31].center[2]: -inf"},
+      {[](EFFECT& e) { e.aEmitter[0].color.a = NAN; }, "emitters.slots[0].color[3]: "},
+      {[](EFFECT& e) { e.rotation.x = INFINITY; }, "globals.rotation[0]: inf"},
+      {[](EFFECT& e) { e.clearColor.g = NAN; }, "scene.clear_color[1]: "},
+  };
+  for (const Case& c : cases) {
+    EFFECT e;
+    c.spoil(e);
+    std::string text = "unchanged", error;
+    EXPECT_FALSE(EffectHeaderText(e, "x.glfx", "fire.h", text, error)) << c.field;
+    EXPECT_EQ(error.rfind(c.field, 0), 0u) << error;
+    EXPECT_EQ(text, "unchanged");
+  }
 }
 
 TEST(EffectHeader, CompilesAsCAndCxxAndGivesBackTheEffect) {
@@ -67,17 +132,34 @@ TEST(EffectHeader, CompilesAsCAndCxxAndGivesBackTheEffect) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   const EFFECT e = Unusual();
-  std::ofstream(dir + "/fire.h") << EffectHeaderText(e, "/fx/fire */ here.glfx", "fire.h");
+  auto write = [&](const EFFECT& effect, const std::string& source, const std::string& name, const std::string& file) {
+    std::string text, error;
+    ASSERT_TRUE(EffectHeaderText(effect, source, name, text, error)) << error;
+    std::ofstream(dir + "/" + file) << text;
+  };
+  write(e, "/fx/fire */ here.glfx", "fire.h", "fire.h");
   EFFECT other;
-  std::ofstream(dir + "/smoke.h") << EffectHeaderText(other, "smoke.glfx", "smoke.h");
+  write(other, "smoke.glfx", "smoke.h", "smoke.h");
+  // Names that would give the same prefixes but for the hash, with the
+  // numbers at a float's limits.
+  EFFECT limits;
+  limits.gravity = D3DXVECTOR3(FLT_MAX, -FLT_MAX, std::numeric_limits<float>::denorm_min());
+  limits.ambient = D3DXVECTOR3(-0.0f, FLT_MIN, 0.9f);
+  write(limits, "a.glfx", "Fire.h", "upper.h");
+  write(other, "b.glfx", "fire-1.h", "dash.h");
+  write(other, "c.glfx", "炎.h", "flame.h");
+  write(limits, "d.glfx", "氷.h", "ice.h");
 
   std::string out;
   const std::string strict = " -Wall -Wextra -Werror -Wno-unused-variable -Wno-unused-const-variable -pedantic ";
-  ASSERT_EQ(Shell("cc -std=c99" + strict + "-fsyntax-only -x c '" + dir + "/fire.h'", out), 0) << out;
-  ASSERT_EQ(Shell("c++ -std=c++11" + strict + "-fsyntax-only -x c++ '" + dir + "/fire.h'", out), 0) << out;
+  for (const char* header : {"fire.h", "upper.h"}) {
+    ASSERT_EQ(Shell("cc -std=c99" + strict + "-fsyntax-only -x c '" + dir + "/" + header + "'", out), 0) << out;
+    ASSERT_EQ(Shell("c++ -std=c++11" + strict + "-fsyntax-only -x c++ '" + dir + "/" + header + "'", out), 0) << out;
+  }
 
   // Both headers in one program, which prints what a game would read.
   std::ofstream(dir + "/main.c") << "#include <stdio.h>\n#include \"fire.h\"\n#include \"smoke.h\"\n"
+                                    "#include \"upper.h\"\n#include \"dash.h\"\n#include \"flame.h\"\n#include \"ice.h\"\n"
                                     "int main(void) {\n"
                                     "  printf(\"%d %d %d %.9g %.9g %.9g %d %u\\n\", FIRE_EMITTER_COUNT, FIRE_EDIT_INDEX,\n"
                                     "         fire_emitters[1].life, fire_emitters[0].radius, fire_emitters[0].center[0],\n"
@@ -85,11 +167,16 @@ TEST(EffectHeader, CompilesAsCAndCxxAndGivesBackTheEffect) {
                                     "  printf(\"%s|%s|%s|%d\\n\", fire_texture_files[0], fire_texture_files[1],\n"
                                     "         fire_texture_files[2], fire_texture_files[3] == 0);\n"
                                     "  printf(\"%d %d\\n\", SMOKE_EMITTER_COUNT, SMOKE_TEXTURE_COUNT);\n"
+                                    "  printf(\"%.9g %.9g %.9g %.9g %.9g %.9g %d\\n\", Fire_131f75a7_gravity[0],\n"
+                                    "         Fire_131f75a7_gravity[1], Fire_131f75a7_gravity[2], __2e5a8e32_ambient[0],\n"
+                                    "         __2e5a8e32_ambient[1], __2e5a8e32_ambient[2],\n"
+                                    "         FIRE_131F75A7_EMITTER_COUNT + FIRE_1_97981869_EMITTER_COUNT + __C1222590_EMITTER_COUNT);\n"
                                     "  return 0;\n}\n";
-  ASSERT_EQ(Shell("cc -std=c99 -Wall -o '" + dir + "/main' '" + dir + "/main.c'", out), 0) << out;
+  ASSERT_EQ(Shell("cc -std=c99 -Wall -Werror -o '" + dir + "/main' '" + dir + "/main.c'", out), 0) << out;
   ASSERT_EQ(Shell("'" + dir + "/main'", out), 0) << out;
   EXPECT_EQ(out, "2 1 -2147483648 9.5 -1.00000001e-07 3.39999995e+38 1 205\n"
                  "data/TEXTURE/a\"b\\c.png|火花/?\?=spark*/1.png|\x01" "7.png|1\n"
-                 "0 0\n");
+                 "0 0\n"
+                 "3.40282347e+38 -3.40282347e+38 1.40129846e-45 -0 1.17549435e-38 0.899999976 0\n");
   fs::remove_all(dir);
 }
