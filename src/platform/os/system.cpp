@@ -155,6 +155,28 @@ bool WriteTemporary(const std::string& folder, const std::string& bytes, std::st
   return ok;
 }
 
+// Where a write of `path` lands and whether it may: `target` is the final
+// file, `exists` whether it is there (then `st` describes it). Written when
+// the write may go on, else the outcome with `error`.
+WriteOutcome LookAtTarget(const std::string& path, std::string& target, struct stat& st, bool& exists,
+                          std::string& error) {
+  int err = 0;
+  if (!FinalTarget(path, target, err)) return Failed(error, path, err);
+  exists = ::stat(target.c_str(), &st) == 0;
+  if (!exists) return errno == ENOENT ? WriteOutcome::Written : Failed(error, path, errno);
+  if (!S_ISREG(st.st_mode)) {
+    error = path + ": not a regular file";
+    return WriteOutcome::Failed;
+  }
+  // As a file manager shows it: no write bit for the owner is read-only for everyone.
+  if ((st.st_mode & S_IWUSR) == 0) return ReadOnly(error, path);
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY) return ReadOnly(error, path);
+    return Failed(error, path, errno);
+  }
+  return WriteOutcome::Written;
+}
+
 WriteOutcome WriteInPlace(const std::string& path, const std::string& target, const struct stat& st,
                           const std::string& text, std::string& error);
 
@@ -319,25 +341,27 @@ bool WriteFileReplacing(const std::string& path, const std::string& text, std::s
 
 WriteOutcome WriteFileKeeping(const std::string& path, const std::string& text, std::string& error) {
   std::string target;
-  int err = 0;
-  if (!FinalTarget(path, target, err)) return Failed(error, path, err);
   struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) {
-    if (errno != ENOENT) return Failed(error, path, errno);
-    return WriteBeside(path, target, nullptr, text, error);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = path + ": not a regular file";
-    return WriteOutcome::Failed;
-  }
-  // As a file manager shows it: no write bit for the owner is read-only for everyone.
-  if ((st.st_mode & S_IWUSR) == 0) return ReadOnly(error, path);
-  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY) return ReadOnly(error, path);
-    return Failed(error, path, errno);
-  }
-  if (st.st_nlink > 1) return WriteInPlace(path, target, st, text, error);
-  return WriteBeside(path, target, &st, text, error);
+  bool exists = false;
+  const WriteOutcome looked = LookAtTarget(path, target, st, exists, error);
+  if (looked != WriteOutcome::Written) return looked;
+  if (exists && st.st_nlink > 1) return WriteInPlace(path, target, st, text, error);
+  return WriteBeside(path, target, exists ? &st : nullptr, text, error);
+}
+
+WriteOutcome CheckWriteFile(const std::string& path, std::string& error) {
+  std::string target;
+  struct stat st {};
+  bool exists = false;
+  const WriteOutcome looked = LookAtTarget(path, target, st, exists, error);
+  if (looked != WriteOutcome::Written) return looked;
+  // Every way of writing needs a file of its own beside the target.
+  std::string probe;
+  const int fd = MakeTemporary(FolderOf(target), probe);
+  if (fd < 0) return Failed(error, path, errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return WriteOutcome::Written;
 }
 
 std::string UserSettingsFolder() {

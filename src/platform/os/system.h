@@ -50,6 +50,10 @@ enum class WriteOutcome {
 //   copy beside it is kept, and named in `error`, only if even that fails).
 // Anything but a regular file at the target is refused.
 WriteOutcome WriteFileKeeping(const std::string& path, const std::string& text, std::string& error);
+// What WriteFileKeeping would say about `path` before writing anything: a
+// read-only file, a folder or device, a folder that takes no new file. Written
+// when a write may go ahead. Nothing is changed.
+WriteOutcome CheckWriteFile(const std::string& path, std::string& error);
 // WriteFileKeeping for writers that only need to know whether it worked: a
 // read-only file is a failure with its own reason.
 bool WriteFileReplacing(const std::string& path, const std::string& text, std::string& error);
