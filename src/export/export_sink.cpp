@@ -52,6 +52,12 @@ std::string MakeStaging(const std::string& folder) {
   return ::mkdtemp(name.data()) ? name : std::string();
 }
 
+// A failure to write a staged file is told with the target's name. False.
+bool NameTarget(std::string& error, const std::string& staged, const std::string& target) {
+  if (error.rfind(staged, 0) == 0) error.replace(0, staged.size(), target);
+  return false;
+}
+
 bool IsPlainFile(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -262,7 +268,7 @@ bool ExportSink::Encode(Frame& frame, std::string& error) {
   switch (m_plan.kind) {
     case plat::ExportKind::Frames: {
       const std::string path = Join(m_plan.path, FrameFileName(frame.index, m_plan.frames));
-      if (!plat::WritePng(Staged(path), image, error)) return false;
+      if (!plat::WritePng(Staged(path), image, error)) return NameTarget(error, Staged(path), path);
       m_targets.push_back(path);
       return true;
     }
@@ -298,11 +304,12 @@ bool ExportSink::WriteEnd(std::string& error) {
     // A sheet without its description is no export: both move into place or neither.
     plat::RgbaImage sheet{m_columns * m_plan.width, m_rows * m_plan.height, std::move(m_sheet)};
     const std::string json = SheetJsonPath(m_plan.path);
-    ok = plat::WritePng(Staged(m_plan.path), sheet, error) &&
-         plat::WriteFileReplacing(Staged(json), SheetJson(m_plan, m_columns, m_rows), error);
+    ok = (plat::WritePng(Staged(m_plan.path), sheet, error) || NameTarget(error, Staged(m_plan.path), m_plan.path)) &&
+         (plat::WriteFileReplacing(Staged(json), SheetJson(m_plan, m_columns, m_rows), error) ||
+          NameTarget(error, Staged(json), json));
     m_targets = {m_plan.path, json};
   } else if (m_plan.kind == plat::ExportKind::Gif) {
-    ok = m_gif->writer.Finish(Staged(m_plan.path), error);
+    ok = m_gif->writer.Finish(Staged(m_plan.path), error) || NameTarget(error, Staged(m_plan.path), m_plan.path);
     m_targets = {m_plan.path};
   }
   m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
