@@ -39,6 +39,7 @@ bool WriteAll(int fd, const std::string& text) {
 std::string MiB(std::size_t bytes) {
   return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
 }
+
 WriteOutcome Failed(std::string& error, const std::string& path, int err) {
   error = path + ": " + Reason(err != 0 ? err : EIO);
   return WriteOutcome::Failed;
@@ -189,7 +190,6 @@ WriteOutcome WriteBeside(const std::string& path, const std::string& target, con
   std::string temp;
   const int fd = MakeTemporary(folder, temp);
   if (fd < 0) return Failed(error, path, errno);
-  errno = 0;
   bool ok = true;
   if (old) {
     // Owner and group as far as allowed: someone else's file keeps its owner
@@ -291,6 +291,7 @@ WriteOutcome WriteInPlace(const std::string& path, const std::string& target, co
   ::unlink(copy.c_str());
   return Failed(error, path, err);
 }
+
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error) {
