@@ -74,15 +74,28 @@ bool MaySetAside() {
   return SaveEffect();
 }
 
-bool SaveTo(const std::string& path) {
+// How a save ended: a read-only file is left as it was, and not yet said.
+enum class SaveResult { Saved, NotSaved, ReadOnly };
+
+SaveResult SaveTo(const std::string& path) {
   const EFFECT effect = CaptureEffect(path);
   std::string error;
-  if (!WriteEffectFile(path, effect, error)) {
+  plat::WriteOutcome outcome = plat::WriteOutcome::Failed;
+  if (!WriteEffectFile(path, effect, error, &outcome)) {
+    if (outcome == plat::WriteOutcome::ReadOnly) return SaveResult::ReadOnly;
     Show(FileName(path) + "を保存できませんでした\n(" + error + ")", plat::MB_ICONERROR);
-    return false;
+    return SaveResult::NotSaved;
   }
   TakeAsSaved(path);
-  return true;
+  return SaveResult::Saved;
+}
+
+// A read-only file is never written: the box names it and offers another
+// name. True when the user wants Save as.
+bool OfferSaveAs(const std::string& path) {
+  const std::string text = FileName(path) + "は読み取り専用のため上書きできません。\n(" + path +
+                           ")\n別の名前で保存しますか？";
+  return plat::MessageBox(nullptr, text.c_str(), CAPTION, plat::MB_YESNO | plat::MB_ICONWARNING) == plat::IDYES;
 }
 
 // The save browser; empty when cancelled.
@@ -128,13 +141,22 @@ void NewEffect() {
 
 bool SaveEffect() {
   if (g_doc.path.empty()) return SaveEffectAs();
-  return SaveTo(g_doc.path);
+  const SaveResult result = SaveTo(g_doc.path);
+  if (result == SaveResult::ReadOnly) return OfferSaveAs(g_doc.path) && SaveEffectAs();
+  return result == SaveResult::Saved;
 }
 
 bool SaveEffectAs() {
-  const std::string name = g_doc.path.empty() ? std::string() : FileName(g_doc.path);
-  const std::string path = AskSaveName(EFFECT_FILTER, "glfx", nullptr, name);
-  return !path.empty() && SaveTo(path);
+  std::string name = g_doc.path.empty() ? std::string() : FileName(g_doc.path);
+  // A read-only file chosen here is refused the same way; the browser opens again for another name.
+  for (;;) {
+    const std::string path = AskSaveName(EFFECT_FILTER, "glfx", nullptr, name);
+    if (path.empty()) return false;
+    const SaveResult result = SaveTo(path);
+    if (result != SaveResult::ReadOnly) return result == SaveResult::Saved;
+    if (!OfferSaveAs(path)) return false;
+    name = FileName(path);
+  }
 }
 
 void ExportEffectHeader() {

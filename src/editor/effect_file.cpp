@@ -12,11 +12,14 @@ bool ReadEffectFile(const std::string& path, EFFECT& effect, std::string& error)
   return true;
 }
 
-bool WriteEffectFile(const std::string& path, const EFFECT& effect, std::string& error) {
+bool WriteEffectFile(const std::string& path, const EFFECT& effect, std::string& error, plat::WriteOutcome* outcome) {
   std::string text, why;
+  if (outcome) *outcome = plat::WriteOutcome::Failed;
   if (!EncodeEffect(effect, text, why)) {
     error = path + ": " + why;
     return false;
   }
-  return plat::WriteFileReplacing(path, text, error);
+  const plat::WriteOutcome result = plat::WriteFileKeeping(path, text, error);
+  if (outcome) *outcome = result;
+  return result == plat::WriteOutcome::Written;
 }

@@ -10,8 +10,9 @@
 // document with one message naming the field, changing nothing; unknown
 // fields are ignored; a newer version is refused. A number is taken as the
 // float its text rounds to, so every text that rounds to a finite float reads
-// (the shortest text written for FLT_MAX lies just above it). Writing goes to a temporary file in the same folder, which then
-// replaces the target, so a failed save never destroys the previous file.
+// (the shortest text written for FLT_MAX lies just above it). Writing keeps
+// what the file is (see plat::WriteFileKeeping), and a failed save never
+// destroys the previous file.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "particle/emitter.h"
+#include "platform/os/system.h"
 
 constexpr const char* EFFECT_FORMAT_NAME = "glimmerloom-effect";
 constexpr int EFFECT_FORMAT_VERSION = 1;
@@ -84,5 +86,8 @@ bool DecodeEmitterText(std::string_view text, EMITTER& emitter, EFFECT_TEXTURE& 
 
 // The file itself: a regular file of at most EFFECT_FILE_MAX_BYTES.
 bool ReadEffectFile(const std::string& path, EFFECT& effect, std::string& error);
-// Writes to a temporary file beside `path`, then renames it over `path`.
-bool WriteEffectFile(const std::string& path, const EFFECT& effect, std::string& error);
+// Writes through plat::WriteFileKeeping, so the file keeps its permissions,
+// links, owner and group. `outcome` (when given) tells a read-only file,
+// which is left as it is, from other failures.
+bool WriteEffectFile(const std::string& path, const EFFECT& effect, std::string& error,
+                     plat::WriteOutcome* outcome = nullptr);

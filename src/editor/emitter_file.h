@@ -46,9 +46,9 @@ void DecodeEmitterFile(const std::uint8_t* bytes, std::size_t size, EmitterFileD
 // the file over `data`. False, with `data` untouched, when the file cannot be
 // opened (missing, unreadable, a folder). Returns the count read in `*pRead`.
 bool ReadEmitterFile(const char* path, std::size_t maxBytes, EmitterFileData& data, std::size_t* pRead = nullptr);
-// Creates or truncates `path` and writes all 120 bytes. False with the reason
-// when the file cannot be created or not every byte reaches it; a partly
-// written file is removed.
+// Writes all 120 bytes as the whole of `path` through plat::WriteFileKeeping:
+// a file there keeps its permissions and links, a read-only one is refused,
+// and a failed write leaves what was there. False with the reason.
 bool WriteEmitterFile(const char* path, const EmitterFileData& data, std::string& error);
 
 // "emitterYYYYMMDDhhmmss.bin".

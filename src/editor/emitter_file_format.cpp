@@ -104,21 +104,14 @@ bool ReadEmitterFile(const char* path, std::size_t maxBytes, EmitterFileData& da
 }
 
 bool WriteEmitterFile(const char* path, const EmitterFileData& data, std::string& error) {
-  std::FILE* pFile = std::fopen(path, "wb");
-  if (pFile == nullptr) {
-    error = std::strerror(errno);
-    return false;
-  }
   std::uint8_t bytes[EMITTER_FILE_SIZE];
   EncodeEmitterFile(data, bytes);
-  const bool written = std::fwrite(bytes, 1, EMITTER_FILE_SIZE, pFile) == EMITTER_FILE_SIZE;
-  const int writeErrno = errno;
-  // Buffered bytes reach the disk at close: a full disk shows here.
-  const bool closed = std::fclose(pFile) == 0;
-  const int closeErrno = errno;
-  if (written && closed) return true;
-  error = std::strerror(!written ? writeErrno : closeErrno);
-  std::remove(path);
+  // As every document: what was there stays whole when the write fails.
+  if (plat::WriteFileReplacing(path, std::string(reinterpret_cast<const char*>(bytes), EMITTER_FILE_SIZE), error))
+    return true;
+  // The reason alone: the caller's box names the file.
+  const std::string prefix = std::string(path) + ": ";
+  if (error.rfind(prefix, 0) == 0) error.erase(0, prefix.size());
   return false;
 }
 

@@ -10,6 +10,7 @@
 
 #include "export/export_sink.h"
 #include "export/offscreen.h"
+#include "platform/os/path.h"
 #include "runtime/renderer.h"
 #include "view/camera.h"
 
@@ -30,14 +31,9 @@ struct ExportRun {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
+// Extensions are matched exactly, as the loaders match them: "FX.GLFX" is no effect file.
 bool EndsWith(const std::string& s, const std::string& end) {
-  return s.size() > end.size() && Lower(s.substr(s.size() - end.size())) == end;
+  return s.size() > end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
 std::string Folder(const std::string& path) {
@@ -54,6 +50,18 @@ bool IsFolder(const std::string& path) {
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+// What is wrong with replacing the file at `path` by an export's output: it
+// is a folder or something else than a file, or its owner may not write it
+// (a read-only file is the user's to keep). Empty when it is fine or absent.
+std::string ReplaceProblem(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  if (S_ISDIR(st.st_mode)) return Quoted(path) + " is a folder";
+  if (!S_ISREG(st.st_mode)) return Quoted(path) + " is not a regular file";
+  if ((st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0) return Quoted(path) + " is read-only";
+  return {};
 }
 
 // The command line's file text as the loaders take it: a pair of quotes goes.
@@ -99,25 +107,42 @@ std::string CheckExportTargets(const plat::Options& options) {
   const std::string name = std::string("--export ") + KindName(e.kind);
 
   if (!options.emitterFile.empty()) {
+    // The source as the loaders take it: they load only these two extensions, exactly.
     const std::string source = SourcePath(options.emitterFile);
-    if (!EndsWith(source, ".glfx") && !EndsWith(source, ".bin"))
+    const std::string ext = plat::SplitPath(source).ext;
+    if (ext != ".glfx" && ext != ".bin")
       return name + ": " + Quoted(source) + " is neither an effect file (.glfx) nor an emitter file (.bin)";
-    if (!Exists(source)) return name + ": " + Quoted(source) + " does not exist";
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0) return name + ": " + Quoted(source) + " does not exist";
+    if (!S_ISREG(st.st_mode)) return name + ": " + Quoted(source) + " is not a regular file";
   }
 
   const std::string& path = e.path;
+  std::string folder;
   if (e.kind == plat::ExportKind::Frames) {
     if (Exists(path)) {
       if (!IsFolder(path)) return name + ": " + Quoted(path) + " is not a folder";
       if (::access(path.c_str(), W_OK) != 0) return name + ": the folder " + Quoted(path) + " cannot be written";
+      // Every frame the run will write must be able to take the place of what is there.
+      for (int i = 0; i < e.frames; ++i) {
+        const std::string frame = path + (path.back() == '/' ? "" : "/") + exporting::FrameFileName(i, e.frames);
+        if (const std::string problem = ReplaceProblem(frame); !problem.empty()) return name + ": " + problem;
+      }
       return {};
     }
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    folder = Folder(trimmed);
   } else {
     const std::string ext = e.kind == plat::ExportKind::Sheet ? ".png" : ".gif";
     if (!EndsWith(path, ext)) return name + ": " + Quoted(path) + " does not end in " + ext;
-    if (IsFolder(path)) return name + ": " + Quoted(path) + " is a folder";
+    if (const std::string problem = ReplaceProblem(path); !problem.empty()) return name + ": " + problem;
+    if (e.kind == plat::ExportKind::Sheet) {
+      if (const std::string problem = ReplaceProblem(exporting::SheetJsonPath(path)); !problem.empty())
+        return name + ": " + problem;
+    }
+    folder = Folder(path);
   }
-  const std::string folder = Folder(path);
   if (!IsFolder(folder)) return name + ": the folder " + Quoted(folder) + " does not exist";
   if (::access(folder.c_str(), W_OK) != 0) return name + ": the folder " + Quoted(folder) + " cannot be written";
   return {};

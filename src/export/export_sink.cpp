@@ -1,12 +1,17 @@
 #include "export/export_sink.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <utility>
 
 #include "platform/automation/export_options.h"
 #include "platform/automation/json_writer.h"
@@ -32,6 +37,79 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string FolderOf(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const std::size_t slash = p.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+// A new hidden folder in `folder`, on the target's file system so its files
+// can be renamed into place; empty with errno set when it cannot be made.
+std::string MakeStaging(const std::string& folder) {
+  std::string name = Join(folder, ".glimmerloom-export-XXXXXX");
+  return ::mkdtemp(name.data()) ? name : std::string();
+}
+
+// A failure to write a staged file is told with the target's name. False.
+bool NameTarget(std::string& error, const std::string& staged, const std::string& target) {
+  if (error.rfind(staged, 0) == 0) error.replace(0, staged.size(), target);
+  return false;
+}
+
+bool IsPlainFile(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Moves each staged file over its target as one step: whatever a target held
+// is first moved into `kept` (a folder in the staging folder), so when any
+// move fails every file goes back where it was. False with `error`; `undone`
+// false when even putting things back failed (the staging folder must stay).
+bool MoveIntoPlace(const std::vector<std::pair<std::string, std::string>>& moves, const std::string& kept,
+                   std::string& error, bool& undone) {
+  undone = true;
+  if (::mkdir(kept.c_str(), 0700) != 0) {
+    error = kept + ": " + std::strerror(errno);
+    return false;
+  }
+  std::vector<std::size_t> aside, placed;
+  auto keptName = [&](std::size_t i) { return Join(kept, std::to_string(i)); };
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < moves.size(); ++i) {
+    const std::string& target = moves[i].second;
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;
+      error = target + ": " + std::strerror(errno);
+      ok = false;
+    } else if (S_ISDIR(st.st_mode)) {
+      error = target + " is a folder";
+      ok = false;
+    } else if (::rename(target.c_str(), keptName(i).c_str()) != 0) {
+      error = target + ": " + std::strerror(errno);
+      ok = false;
+    } else {
+      aside.push_back(i);
+    }
+  }
+  for (std::size_t i = 0; ok && i < moves.size(); ++i) {
+    if (::rename(moves[i].first.c_str(), moves[i].second.c_str()) != 0) {
+      error = moves[i].second + ": " + std::strerror(errno);
+      ok = false;
+    } else {
+      placed.push_back(i);
+    }
+  }
+  if (ok) return true;
+  for (auto i = placed.rbegin(); i != placed.rend(); ++i)
+    undone = ::rename(moves[*i].second.c_str(), moves[*i].first.c_str()) == 0 && undone;
+  for (auto i = aside.rbegin(); i != aside.rend(); ++i)
+    undone = ::rename(keptName(*i).c_str(), moves[*i].second.c_str()) == 0 && undone;
+  return false;
+}
+
 }  // namespace
 
 struct ExportSink::GifState {
@@ -53,6 +131,16 @@ std::string SheetJsonPath(const std::string& sheetPath) {
   const std::size_t dot = sheetPath.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return sheetPath + ".json";
   return sheetPath.substr(0, dot) + ".json";
+}
+
+bool IsFrameFileName(const std::string& name) {
+  const std::string head = "frame_", tail = ".png";
+  if (name.size() < head.size() + 4 + tail.size() || name.compare(0, head.size(), head) != 0 ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  for (std::size_t i = head.size(); i < name.size() - tail.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
 }
 
 std::string SheetJson(const ExportPlan& plan, int columns, int rows) {
@@ -101,18 +189,20 @@ ExportSink::~ExportSink() {
 }
 
 bool ExportSink::Start(std::string& error) {
+  // The staging folder: inside an existing frames folder, else beside the target.
+  std::string folder = FolderOf(m_plan.path);
+  if (m_plan.kind == plat::ExportKind::Frames) {
+    struct stat st {};
+    m_newFolder = ::stat(m_plan.path.c_str(), &st) != 0;
+    if (!m_newFolder) folder = m_plan.path;
+  }
+  m_staging = MakeStaging(folder);
+  if (m_staging.empty()) {
+    error = folder + ": the staging folder cannot be made (" + std::strerror(errno) + ")";
+    return false;
+  }
   switch (m_plan.kind) {
-    case plat::ExportKind::Frames: {
-      struct stat st {};
-      if (::stat(m_plan.path.c_str(), &st) != 0) {
-        if (::mkdir(m_plan.path.c_str(), 0777) != 0) {
-          error = m_plan.path + ": the folder cannot be made";
-          return false;
-        }
-        m_madeFolder = true;
-      }
-      break;
-    }
+    case plat::ExportKind::Frames: break;
     case plat::ExportKind::Sheet: {
       plat::SheetGrid(m_plan.frames, m_columns, m_rows);
       const std::size_t pixels = static_cast<std::size_t>(m_columns) * m_plan.width * m_rows * m_plan.height;
@@ -178,8 +268,8 @@ bool ExportSink::Encode(Frame& frame, std::string& error) {
   switch (m_plan.kind) {
     case plat::ExportKind::Frames: {
       const std::string path = Join(m_plan.path, FrameFileName(frame.index, m_plan.frames));
-      if (!plat::WritePng(path, image, error)) return false;
-      m_written.push_back(path);
+      if (!plat::WritePng(Staged(path), image, error)) return NameTarget(error, Staged(path), path);
+      m_targets.push_back(path);
       return true;
     }
     case plat::ExportKind::Sheet: {
@@ -211,16 +301,16 @@ bool ExportSink::WriteEnd(std::string& error) {
   const auto start = std::chrono::steady_clock::now();
   bool ok = true;
   if (m_plan.kind == plat::ExportKind::Sheet) {
+    // A sheet without its description is no export: both move into place or neither.
     plat::RgbaImage sheet{m_columns * m_plan.width, m_rows * m_plan.height, std::move(m_sheet)};
-    ok = plat::WritePng(m_plan.path, sheet, error);
-    if (ok) {
-      if (!plat::WriteFileReplacing(SheetJsonPath(m_plan.path), SheetJson(m_plan, m_columns, m_rows), error)) {
-        ::unlink(m_plan.path.c_str());  // a sheet without its description is no export
-        ok = false;
-      }
-    }
+    const std::string json = SheetJsonPath(m_plan.path);
+    ok = (plat::WritePng(Staged(m_plan.path), sheet, error) || NameTarget(error, Staged(m_plan.path), m_plan.path)) &&
+         (plat::WriteFileReplacing(Staged(json), SheetJson(m_plan, m_columns, m_rows), error) ||
+          NameTarget(error, Staged(json), json));
+    m_targets = {m_plan.path, json};
   } else if (m_plan.kind == plat::ExportKind::Gif) {
-    ok = m_gif->writer.Finish(m_plan.path, error);
+    ok = m_gif->writer.Finish(Staged(m_plan.path), error) || NameTarget(error, Staged(m_plan.path), m_plan.path);
+    m_targets = {m_plan.path};
   }
   m_encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return ok;
@@ -231,32 +321,76 @@ bool ExportSink::Finish(std::string& error) {
   m_finished = true;
   if (!m_error.empty()) {
     error = m_error;
-    RemoveWritten();
+    RemoveStaging();
     return false;
   }
   if (m_pushed != m_plan.frames) {
     error = "stopped after " + std::to_string(m_pushed) + " of " + std::to_string(m_plan.frames) + " frames";
-    RemoveWritten();
+    RemoveStaging();
     return false;
   }
-  if (!WriteEnd(error)) {
-    RemoveWritten();
+  if (!WriteEnd(error) || !Commit(error)) {
+    RemoveStaging();
     return false;
   }
+  RemoveStaging();
   return true;
 }
 
 void ExportSink::Abandon() {
   Stop();
   m_finished = true;
-  RemoveWritten();
+  RemoveStaging();
 }
 
-void ExportSink::RemoveWritten() {
-  for (const std::string& path : m_written) ::unlink(path.c_str());
-  m_written.clear();
-  if (m_madeFolder) ::rmdir(m_plan.path.c_str());  // only if it is empty again
-  m_madeFolder = false;
+std::string ExportSink::Staged(const std::string& finalPath) const { return Join(m_staging, BaseName(finalPath)); }
+
+bool ExportSink::Commit(std::string& error) {
+  if (m_newFolder) {
+    // The staging folder holds exactly the new sequence: it becomes the folder.
+    if (::rename(m_staging.c_str(), m_plan.path.c_str()) != 0) {
+      error = m_plan.path + ": " + std::strerror(errno);
+      return false;
+    }
+    m_staging.clear();
+    return true;
+  }
+  std::vector<std::pair<std::string, std::string>> moves;
+  for (const std::string& target : m_targets) moves.emplace_back(Staged(target), target);
+  bool undone = true;
+  if (!MoveIntoPlace(moves, Join(m_staging, ".replaced"), error, undone)) {
+    if (!undone) {
+      // Some earlier file could not be put back: it is still in the staging folder, which stays.
+      error += " (the previous files are kept in " + m_staging + ")";
+      m_staging.clear();
+    }
+    return false;
+  }
+  if (m_plan.kind == plat::ExportKind::Frames) {
+    // Exactly the new sequence: older numbered frames beyond it go; nothing else is touched.
+    std::vector<std::string> names;
+    for (const std::string& target : m_targets) names.push_back(BaseName(target));
+    std::sort(names.begin(), names.end());
+    if (DIR* dir = ::opendir(m_plan.path.c_str())) {
+      std::vector<std::string> stale;
+      while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (IsFrameFileName(name) && !std::binary_search(names.begin(), names.end(), name) &&
+            IsPlainFile(Join(m_plan.path, name)))
+          stale.push_back(name);
+      }
+      ::closedir(dir);
+      for (const std::string& name : stale) ::unlink(Join(m_plan.path, name).c_str());
+    }
+  }
+  return true;
+}
+
+void ExportSink::RemoveStaging() {
+  if (m_staging.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(m_staging, ec);
+  m_staging.clear();
 }
 
 double ExportSink::EncodeSeconds() const {

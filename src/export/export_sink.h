@@ -1,7 +1,9 @@
 // Where an export's frames go: numbered PNGs in a folder, one sprite sheet
 // with its JSON description, or a looping GIF. Frames are encoded on a worker
-// thread while the editor draws the next one; nothing half-written is left
-// behind when the export fails or is stopped.
+// thread while the editor draws the next one. Everything is written into a
+// staging folder beside the target and moved into place only once the whole
+// run succeeded: a failed or stopped export leaves what was there before,
+// byte for byte, and removes the staging folder.
 #pragma once
 
 #include <condition_variable>
@@ -35,6 +37,9 @@ std::string FrameFileName(int index, int frames);
 std::string SheetJsonPath(const std::string& sheetPath);
 // The sheet's description: each frame's rectangle, the grid, count and rate.
 std::string SheetJson(const ExportPlan& plan, int columns, int rows);
+// Whether `name` is one of the numbered frames an export writes
+// ("frame_" then at least four digits, ".png").
+bool IsFrameFileName(const std::string& name);
 
 class ExportSink {
  public:
@@ -43,15 +48,17 @@ class ExportSink {
   ExportSink(const ExportSink&) = delete;
   ExportSink& operator=(const ExportSink&) = delete;
 
-  // Makes the folder of a frames export and starts the worker.
+  // Makes the staging folder and starts the worker.
   bool Start(std::string& error);
   // Hands over the next frame (straight RGBA, width x height); waits while
   // the worker is a few frames behind. False once the worker has failed.
   bool Push(std::vector<std::uint8_t> rgba);
-  // Waits for the worker and writes what is written at the end (sheet, GIF).
-  // On failure everything this export wrote is removed.
+  // Waits for the worker, writes what is written at the end (sheet, GIF),
+  // then moves the whole output into place (a frames export's older frames
+  // beyond the new sequence go then). On failure nothing at the target has
+  // changed and the staging folder is removed.
   bool Finish(std::string& error);
-  // Stops without writing; removes what was written.
+  // Stops without writing; removes the staging folder.
   void Abandon();
   // Seconds the worker spent encoding and writing.
   double EncodeSeconds() const;
@@ -64,16 +71,20 @@ class ExportSink {
   void Work();
   bool Encode(Frame& frame, std::string& error);
   bool WriteEnd(std::string& error);
-  void RemoveWritten();
+  bool Commit(std::string& error);
+  void RemoveStaging();
   void Stop();
+  // The file in the staging folder that becomes `finalPath`.
+  std::string Staged(const std::string& finalPath) const;
 
   ExportPlan m_plan;
   int m_columns = 1, m_rows = 1;
   std::vector<std::uint8_t> m_sheet;
   struct GifState;
   GifState* m_gif = nullptr;
-  std::vector<std::string> m_written;  // files of a frames export, in order
-  bool m_madeFolder = false;
+  std::string m_staging;               // the staging folder; empty once gone
+  bool m_newFolder = false;            // a frames export whose folder the staging folder becomes
+  std::vector<std::string> m_targets;  // where the staged files go, in order
   bool m_finished = false;
 
   std::thread m_worker;

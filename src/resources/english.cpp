@@ -82,6 +82,8 @@ constexpr Gloss GLOSSES[] = {
     {"無題", "Untitled"},
     {"未保存の変更があります", "unsaved changes"},
     {"%sへの変更を保存しますか？", "Save the changes to %s?"},
+    {"%sは読み取り専用のため上書きできません。\n(%s)\n別の名前で保存しますか？",
+     "%s is read-only and cannot be overwritten.\n(%s)\nDo you want to save under another name?"},
     {"%sを開けませんでした\n(%s)", "%s could not be opened\n(%s)"},
     {"%sを書き出しました", "Wrote %s"},
     {"hファイルを出力できません\n(%s)", "The h-file cannot be output\n(%s)"},

@@ -241,6 +241,65 @@ TEST(EffectRun, NewAfterChangesAsksAndCancelKeepsEverything) {
   fs::remove_all(dir);
 }
 
+// Save onto a read-only effect file writes nothing: a box names the file and
+// offers Save as; Save as onto it is refused the same way, and another name works.
+TEST(EffectRun, SaveOntoAReadOnlyFileOffersSaveAsAndWritesNothing) {
+  const std::string dir = FreshDir("effect-readonly");
+  WriteFile(dir + "/make.txt", "@2 menu 40031\n@3 file " + dir + "/fx\n@3 menu 40004\n");
+  ASSERT_EQ(RunEditor("--headless --fixed-step --frames 3 --answer ok --script " + dir + "/make.txt").exitCode, 0);
+  const std::string path = dir + "/fx.glfx";
+  const std::string before = ReadFile(path);
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+
+  // Save, answered no; Save, answered yes and given another name; Save as
+  // onto the read-only file (replacing it agreed to), answered no.
+  WriteFile(dir + "/save.txt", "@2 menu 40031\n"
+                               "@3 answer no\n@3 menu 40003\n@4 dump " + dir + "/refused.json\n"
+                               "@5 answer yes\n@5 file " + dir + "/copy\n@5 menu 40003\n"
+                               "@6 menu 40031\n"
+                               "@7 file " + path + "\n@7 answer yes\n@7 answer no\n@7 menu 40004\n"
+                               "@8 dump " + dir + "/end.json\n");
+  const RunResult r = RunEditor("--headless --fixed-step --frames 8 --script " + dir + "/save.txt '" + path + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFile(path), before) << "the read-only file was written";
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+
+  const std::string box = "fx.glfxは読み取り専用のため上書きできません。\n(" + path + ")\n別の名前で保存しますか？";
+  // Standard error shows a box's line breaks as \n.
+  const std::string line = std::string("MessageBox: ") + CAPTION + " | fx.glfxは読み取り専用のため上書きできません。\\n(" +
+                           path + ")\\n別の名前で保存しますか？";
+  const nlohmann::json refused = ReadDump(dir + "/refused.json");
+  ASSERT_FALSE(refused.is_discarded()) << r.err;
+  EXPECT_EQ(Texts(refused).back(), box);
+  EXPECT_EQ(refused["effect"]["path"], path);
+  EXPECT_EQ(refused["effect"]["changed"], true);
+  EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+
+  const nlohmann::json end = ReadDump(dir + "/end.json");
+  ASSERT_FALSE(end.is_discarded()) << r.err;
+  const std::vector<std::string> texts = Texts(end);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), box), 3) << end["messages"];
+  EXPECT_EQ(end["effect"]["path"], dir + "/copy.glfx");  // the last Save as was refused
+  EXPECT_EQ(end["effect"]["changed"], true);
+  EXPECT_FALSE(ReadFile(dir + "/copy.glfx").empty());
+  EXPECT_NE(ReadFile(dir + "/copy.glfx"), before);  // the second emitter is in it
+
+  // In English.
+  WriteFile(dir + "/en.txt", "@2 menu 40031\n@3 answer no\n@3 menu 40003\n@4 dump " + dir + "/en.json\n");
+  const RunResult en =
+      RunEditor("--headless --fixed-step --frames 4 --lang en --script " + dir + "/en.txt '" + path + "'");
+  ASSERT_EQ(en.exitCode, 0) << en.err;
+  EXPECT_NE(en.err.find("fx.glfx is read-only and cannot be overwritten.\\n(" + path +
+                        ")\\nDo you want to save under another name?"),
+            std::string::npos)
+      << en.err;
+  EXPECT_EQ(ReadFile(path), before);
+  fs::remove_all(dir);
+}
+
 // Exit asks as the close box does, after the save question when the effect changed.
 TEST(EffectRun, ExitAsksLikeTheCloseBox) {
   const std::string dir = FreshDir("effect-exit");

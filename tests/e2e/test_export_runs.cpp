@@ -5,8 +5,13 @@
 
 #include <gif_lib.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -151,6 +156,143 @@ TEST(ExportRun, AFileThatDoesNotLoadOrAStoppedExportLeavesNothing) {
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_NE(r.err.find("stopped after 9 of 30 frames"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir + "/frames"));
+}
+
+namespace {
+
+// Every file and folder under `dir`, with each file's bytes and mode: what a
+// failed or refused export must leave exactly as it was.
+std::map<std::string, std::string> Tree(const std::string& dir) {
+  std::map<std::string, std::string> tree;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(e.path(), dir).string();
+    struct stat st {};
+    ::lstat(e.path().c_str(), &st);
+    const std::string mode = std::to_string(st.st_mode & 07777) + " ";
+    tree[name] = e.is_directory() ? mode + "<folder>" : mode + ReadFile(e.path().string());
+  }
+  return tree;
+}
+
+std::string Numbered(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame_%04d.png", i);
+  return name;
+}
+
+}  // namespace
+
+// An export replaces what was there only when the whole run succeeded; a
+// target it could not replace is refused before anything is drawn; a source
+// the loaders would not load is refused too.
+TEST(ExportRun, APreviousExportIsReplacedOnlyByAWholeRun) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string& dir)> setup;  // makes the files; gives the command line
+    int exitCode;
+    std::function<void(const std::string& dir)> check;  // null: everything as it was
+    bool smallDisk = false;                              // `dir` is a small file system, filled by the run
+  };
+  // An older export of `n` frames (not real pictures: only their bytes count) and a file of the user's.
+  auto previous = [](const std::string& folder, int n) {
+    fs::create_directories(folder);
+    for (int i = 0; i < n; ++i) WriteFile(folder + "/" + Numbered(i), "old frame " + std::to_string(i));
+    WriteFile(folder + "/notes.txt", "mine");
+  };
+  const Case cases[] = {
+      {"a stopped frames export keeps the older frames",
+       [&](const std::string& d) {
+         previous(d + "/out", 5);
+         WriteFile(d + "/close.txt", "@70 close\n");
+         return "--headless --seed 1 --answer yes --script " + d + "/close.txt --export frames " + d +
+                "/out --export-frames 30";
+       },
+       1, nullptr},
+      {"a full disk in a frames export keeps the older frames",
+       [&](const std::string& d) {
+         previous(d + "/out", 5);
+         return kSeeded + "--export frames " + d + "/out --export-frames 40 --export-scene --export-size 128x128";
+       },
+       1, nullptr, true},
+      {"a sheet whose JSON would land on a folder is refused before drawing",
+       [](const std::string& d) {
+         WriteFile(d + "/fx.png", "old sheet");
+         fs::create_directories(d + "/fx.json");
+         return kSeeded + "--export sheet " + d + "/fx.png --export-frames 4 --export-size 32x32";
+       },
+       2, nullptr},
+      {"a read-only sheet is refused before drawing",
+       [](const std::string& d) {
+         WriteFile(d + "/fx.png", "old sheet");
+         ::chmod((d + "/fx.png").c_str(), 0444);
+         return kSeeded + "--export sheet " + d + "/fx.png --export-frames 4 --export-size 32x32";
+       },
+       2, nullptr},
+      {"a frame name taken by a folder is refused before drawing",
+       [&](const std::string& d) {
+         previous(d + "/out", 2);
+         fs::create_directories(d + "/out/" + Numbered(2));
+         return kSeeded + "--export frames " + d + "/out --export-frames 4 --export-size 32x32";
+       },
+       2, nullptr},
+      {"an effect file named in capitals is no effect file",
+       [](const std::string& d) {
+         WriteFile(d + "/UPPER.GLFX", "{}");
+         return kSeeded + "--export sheet " + d + "/fx.png --export-frames 2 --export-size 32x32 " + d +
+                "/UPPER.GLFX";
+       },
+       2, nullptr},
+      {"an emitter file named .Bin is no emitter file",
+       [](const std::string& d) {
+         WriteFile(d + "/fx.Bin", std::string(120, '\0'));
+         return kSeeded + "--export gif " + d + "/fx.gif --export-frames 2 --export-size 32x32 " + d + "/fx.Bin";
+       },
+       2, nullptr},
+      {"a sheet named .PNG is not a .png",
+       [](const std::string& d) { return kSeeded + "--export sheet " + d + "/FX.PNG --export-frames 2"; }, 2,
+       nullptr},
+      {"a shorter sequence leaves exactly itself and the user's files",
+       [&](const std::string& d) {
+         previous(d + "/out", 10);
+         WriteFile(d + "/out/frame_12.png", "not a numbered frame of ours");
+         return kSeeded + "--export frames " + d + "/out --export-frames 3 --export-size 32x32";
+       },
+       0,
+       [](const std::string& d) {
+         std::vector<std::string> names;
+         for (const auto& e : fs::directory_iterator(d + "/out")) names.push_back(e.path().filename().string());
+         std::sort(names.begin(), names.end());
+         EXPECT_EQ(names, (std::vector<std::string>{"frame_0000.png", "frame_0001.png", "frame_0002.png",
+                                                    "frame_12.png", "notes.txt"}));
+         EXPECT_EQ(LoadPng(d + "/out/frame_0002.png", 4).w, 32);
+         EXPECT_EQ(ReadFile(d + "/out/notes.txt"), "mine");
+         EXPECT_EQ(ReadFile(d + "/out/frame_12.png"), "not a numbered frame of ours");
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = FreshDir("export-keep-" + std::to_string(n++));
+    if (c.smallDisk && ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=192k") != 0) {
+      std::printf("skipped \"%s\": cannot mount a small file system here\n", c.what);
+      continue;
+    }
+    const std::string args = c.setup(dir);
+    const auto before = Tree(dir);
+    const RunResult r = RunEditor(args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << args << "\n" << r.err;
+    if (c.exitCode == 2) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    if (c.check) {
+      c.check(dir);
+    } else {
+      const auto after = Tree(dir);
+      EXPECT_TRUE(after == before) << "the folder changed\n" << r.err;
+    }
+    if (c.smallDisk) ::umount(dir.c_str());
+    fs::remove_all(dir);
+  }
 }
 
 TEST(ExportRun, F12SavesTheSceneWithoutTheOverlayBesideTheQuickSaves) {

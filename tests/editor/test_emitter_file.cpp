@@ -211,14 +211,30 @@ TEST_F(EmitterFileTest, QuickSaveThatCannotWriteSaysSo) {
   fs::create_directory(In(name));  // the name is taken by a folder: the file cannot be created
   QuickSaveEmitter();
   ::rmdir(In(name).c_str());
-  fs::create_symlink("/dev/full", In(name));  // every byte is refused: a full disk
+  fs::create_symlink("/dev/full", In(name));  // a link to a device: no file to save into
   QuickSaveEmitter();
   const auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 2u);
   for (const std::string& text : boxes) {
     EXPECT_EQ(text.rfind(name + "を保存できませんでした\n(", 0), 0u) << text;
   }
-  EXPECT_NE(boxes[1].find(std::strerror(ENOSPC)), std::string::npos) << boxes[1];
+  EXPECT_NE(boxes[1].find("not a regular file"), std::string::npos) << boxes[1];
+  EXPECT_TRUE(fs::is_symlink(In(name)));
+}
+
+// A quick save onto a read-only file of the same name leaves it as it was.
+TEST_F(EmitterFileTest, QuickSaveKeepsAReadOnlyFileOfTheSameName) {
+  plat::SetCurrentDirectory(dir);
+  const plat::LocalTime t{2030, 12, 1, 0, 0, 0};
+  plat::SetLocalTimeForTesting(&t);
+  const std::string name = "emitter20301201000000.bin";
+  { std::ofstream(In(name), std::ios::binary) << "kept"; }
+  ::chmod(In(name).c_str(), 0444);
+  QuickSaveEmitter();
+  const auto boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], name + "を保存できませんでした\n(the file is read-only)");
+  EXPECT_EQ(ReadBytes(In(name)), "kept");
 }
 
 TEST_F(EmitterFileTest, SaveThenOpenRestoresRecordAndVectorsByteForByteAndEntersTheFolder) {

@@ -134,16 +134,12 @@ bool CanWrite(const std::string& path, std::string& reason) {
     reason = "it is a folder";
     return false;
   }
-  // The file is written beside its place and renamed over it: try the same.
-  std::string probe = path + ".XXXXXX";
-  const int fd = ::mkstemp(probe.data());
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  ::close(fd);
-  ::unlink(probe.c_str());
-  return true;
+  // As the recording will be written at the end.
+  std::string error;
+  if (CheckWriteFile(path, error) == WriteOutcome::Written) return true;
+  const std::string prefix = path + ": ";
+  reason = error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+  return false;
 }
 
 }  // namespace

@@ -25,9 +25,37 @@ std::FILE* OpenFileForReading(const char* path);
 // naming the path and the reason, for a missing, unreadable or larger file
 // and for anything but a regular file (a FIFO is refused without waiting).
 bool ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string& text, std::string& error);
-// Writes `text` to a temporary file beside `path` (the usual permissions),
-// flushes it to the disk, then renames it over `path`: a failed write leaves
-// the previous file as it was. False with `error` naming the path and reason.
+// How a write of a whole file ended.
+enum class WriteOutcome {
+  Written,
+  ReadOnly,  // the file is there and may not be written (see below): nothing was written
+  Failed,    // `error` names the path and the reason; the file is as it was
+};
+// Makes `text` the whole content of the file at `path` and keeps what that
+// file is:
+// - a symbolic link is followed to its final target (relative targets read
+//   against the link's folder), which gets the bytes; the link stays a link;
+// - an existing file keeps its permission bits, and its owner and group as
+//   far as the system lets this process give them; a new file gets 0666 less
+//   the umask;
+// - a file without its owner's write bit counts as read-only, even for root,
+//   as does one this process may not write: ReadOnly, nothing written;
+// - usually the bytes go to a temporary file beside the target (a short name,
+//   so any name that fits the folder can be saved), reach the disk, and the
+//   temporary file is renamed over the target;
+// - a file with several names (hard links), or whose owner or group a new file
+//   could not get, is written in place so it stays the same file: a copy of
+//   the old bytes goes to the disk beside it first, the room for the new ones
+//   is reserved, and when writing them fails the old bytes are put back (the
+//   copy beside it is kept, and named in `error`, only if even that fails).
+// Anything but a regular file at the target is refused.
+WriteOutcome WriteFileKeeping(const std::string& path, const std::string& text, std::string& error);
+// What WriteFileKeeping would say about `path` before writing anything: a
+// read-only file, a folder or device, a folder that takes no new file. Written
+// when a write may go ahead. Nothing is changed.
+WriteOutcome CheckWriteFile(const std::string& path, std::string& error);
+// WriteFileKeeping for writers that only need to know whether it worked: a
+// read-only file is a failure with its own reason.
 bool WriteFileReplacing(const std::string& path, const std::string& text, std::string& error);
 
 // The folder of this program's settings: $XDG_CONFIG_HOME/glimmerloom, else

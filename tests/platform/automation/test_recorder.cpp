@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -264,6 +268,29 @@ TEST(AutomationRecorder, AnUnwritablePathIsRefusedAtTheStart) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_FALSE(plat::IsRecording());
   }
+}
+
+// The recording is written as every file is: a read-only file is refused at
+// the start, and a name as long as the folder takes is written.
+TEST(AutomationRecorder, AReadOnlyFileIsRefusedAtTheStartAndALongNameIsWritten) {
+  const std::string locked = testing::TempDir() + "glimmerloom_recorder_locked.txt";
+  std::ofstream(locked) << "kept";
+  ::chmod(locked.c_str(), 0444);
+  std::string error;
+  EXPECT_FALSE(plat::StartRecording(locked, error));
+  EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+  EXPECT_FALSE(plat::IsRecording());
+  std::ifstream in(locked);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+  std::remove(locked.c_str());
+
+  const std::string longName = testing::TempDir() + std::string(250, 'r') + ".txt";
+  ASSERT_TRUE(plat::StartRecording(longName, error)) << error;
+  plat::SetRecordingStart(1, "", plat::Language::Japanese);
+  EXPECT_TRUE(plat::FinishRecording(error)) << error;
+  std::ifstream written(longName);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}).rfind("# Glimmerloom session", 0), 0u);
+  std::remove(longName.c_str());
 }
 
 }  // namespace
