@@ -20,22 +20,6 @@ std::optional<LocalTime> g_fixedTime;
 
 std::string Reason(int err) { return std::strerror(err); }
 
-// Writes all of `text` to `fd`; false with errno set.
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 std::string MiB(std::size_t bytes) {
   return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
 }
@@ -115,7 +99,9 @@ int MakeTemporary(const std::string& folder, std::string& name) {
   return ::mkostemp(name.data(), O_CLOEXEC);
 }
 
-bool PwriteAll(int fd, const std::string& bytes) {
+// Writes all of `bytes` from the start of `fd` (a new file, or one written
+// in place); false with errno set.
+bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
@@ -276,13 +262,13 @@ WriteOutcome WriteInPlace(const std::string& path, const std::string& target, co
     }
   }
   errno = 0;
-  if (PwriteAll(fd, text) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0) {
+  if (WriteAll(fd, text) && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0 && ::fsync(fd) == 0) {
     ::close(fd);  // the bytes are on the disk already
     ::unlink(copy.c_str());
     return WriteOutcome::Written;
   }
   const int err = errno != 0 ? errno : EIO;
-  const bool restored = PwriteAll(fd, old) && ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 && ::fsync(fd) == 0;
+  const bool restored = WriteAll(fd, old) && ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 && ::fsync(fd) == 0;
   ::close(fd);
   if (!restored) {
     error = path + ": " + Reason(err) + " (its previous content is in " + copy + ")";
