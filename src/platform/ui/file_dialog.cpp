@@ -316,7 +316,7 @@ bool AnswerFromQueue(Dialog& d) {
       Report(d.result);
       return true;
     }
-    Report(a.path + ": " + (d.message.empty() ? "now in " + d.folder : OneLine(d.message)));
+    Report(a.path + ": " + (d.message.empty() ? "now in " + d.folder : OneLine(DisplayText(d.message))));
   }
 }
 
