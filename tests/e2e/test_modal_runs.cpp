@@ -97,7 +97,7 @@ TEST(ModalRun, RealWindowBoxesAndTheBrowserTakeTheMouseAndKeysAreLetGo) {
   RealWindow w;
   w.env = env;
   w.answerBoxes = false;
-  ASSERT_TRUE(w.Start()) << "the editor did not get past its start-up box";
+  ASSERT_TRUE(w.Start("1600x900x24", "--record '" + dir + "/rec.txt'")) << "the editor did not get past its start-up box";
   ASSERT_EQ(Boxes(w.State(), "処理速度を下げます"), 1) << w.State()["messages"];
   const Centre c = WindowCentre(w);
 
@@ -163,6 +163,13 @@ TEST(ModalRun, RealWindowBoxesAndTheBrowserTakeTheMouseAndKeysAreLetGo) {
   w.Key("space");
   EXPECT_TRUE(w.Wait([count](const nlohmann::json& s) { return s["emitters"]["count"] == count + 1; }, 5.0))
       << w.State()["input"];
+  // The recording has F12 let go as it was, while its box was up.
+  w.editor.Stop();
+  const std::string recorded = ReadFile(dir + "/rec.txt");
+  const std::size_t down = recorded.find("key down F12"), up = recorded.find("key up F12");
+  ASSERT_NE(down, std::string::npos) << recorded;
+  EXPECT_NE(up, std::string::npos) << recorded;
+  EXPECT_LT(up, recorded.find("key down SPACE")) << recorded;
   fs::remove_all(dir);
 }
 
@@ -224,7 +231,7 @@ TEST(ModalRun, ASignalEndsTheEditorWhateverIsUp) {
     EXPECT_EQ(end["messages"].back()["answer"], k.answer) << k.name;
     const std::string recorded = ReadFile(dir + "/rec.txt");
     EXPECT_NE(recorded.find(k.recorded), std::string::npos) << k.name << ": " << recorded;
-    EXPECT_EQ(ReadFile(dir + "/x.glfx"), saved) << k.name << ": the effect file was written";
+    EXPECT_TRUE(ReadFile(dir + "/x.glfx") == saved) << k.name << ": the effect file was written";
     EXPECT_EQ(end["effect"]["changed"], k.change) << k.name;
   }
   fs::remove_all(dir);

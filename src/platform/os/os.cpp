@@ -293,7 +293,7 @@ bool PumpModalEvents(const std::function<void(const SDL_Event&)>& toInterface) {
   return !g.quitRequested;
 }
 
-int QuitMessageBoxAnswer(UINT type) {
+int EscapeMessageBoxAnswer(UINT type) {
   const UINT buttons = type & MB_TYPEMASK;
   if (buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL) return IDCANCEL;
   if (buttons == MB_YESNO) return IDNO;
@@ -541,7 +541,7 @@ int MessageBox(HWND, const char* rawText, const char* rawCaption, UINT type) {
   const bool queued = choice && !g.answers.empty();
   if (g.quitRequested) {
     // The editor is ending: the box gives way at once with the answer that does nothing.
-    answer = QuitMessageBoxAnswer(type);
+    answer = EscapeMessageBoxAnswer(type);
     std::fprintf(stderr, "MessageBox: %s | %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
     std::fflush(stderr);
   } else if (queued || g.options.headless || g.options.answer != Answer::Default || g.boxesScripted) {

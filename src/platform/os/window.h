@@ -72,8 +72,9 @@ void SetModal(bool modal);
 bool PumpModalEvents(const std::function<void(const SDL_Event&)>& toInterface);
 // The answer Enter gives a box of this type.
 int DefaultMessageBoxAnswer(UINT type);
-// The answer a box of this type gives when the program is asked to quit:
-// the one that does nothing (Cancel where offered, else No, else OK).
-int QuitMessageBoxAnswer(UINT type);
+// The answer Escape gives a box of this type, the one that does nothing
+// (Cancel where offered, else No, else OK); every box gives it when the
+// program is asked to quit.
+int EscapeMessageBoxAnswer(UINT type);
 
 }  // namespace plat

@@ -273,8 +273,7 @@ int RunModalBox(Window& w, const char* text, const char* caption, UINT type) {
     const bool question = buttons == MB_YESNO || buttons == MB_YESNOCANCEL;
     if (question && s == SDL_SCANCODE_Y) answer = IDYES;
     if (question && s == SDL_SCANCODE_N) answer = IDNO;
-    if (s == SDL_SCANCODE_ESCAPE)
-      answer = buttons == MB_YESNO ? IDNO : buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL ? IDCANCEL : IDOK;
+    if (s == SDL_SCANCODE_ESCAPE) answer = EscapeMessageBoxAnswer(type);
     return answer != 0;
   };
   const auto draw = [&] {
@@ -312,7 +311,7 @@ int RunModalBox(Window& w, const char* text, const char* caption, UINT type) {
     return answer != 0;
   };
   // Asked to quit: the answer that does nothing, whatever was pressed.
-  if (!ModalLoop(w, byKey, draw)) answer = QuitMessageBoxAnswer(type);
+  if (!ModalLoop(w, byKey, draw)) answer = EscapeMessageBoxAnswer(type);
   return answer;
 }
 
