@@ -19,8 +19,10 @@ namespace {
 const char* const CAPTION = "Glimmerloom ver1.01";
 const char* const LOAD_ERROR_TEXT = "EMIITER LOAD ERROR !!";
 // Descriptions and patterns of the Open dialog, each ending with a zero, the
-// list with a second one; effect files come after the emitter file's three.
-const char OPEN_FILTER[] = " Format BIN \0*.bin\0Gif Format\0*.gif\0All\0*.*\0Effect Format\0*.glfx\0";
+// list with a second one: first (the one shown) both kinds of file Open
+// loads, then the emitter file's three types and effect files alone.
+const char OPEN_FILTER[] =
+    "Effect or emitter\0*.glfx;*.bin\0 Format BIN \0*.bin\0Gif Format\0*.gif\0All\0*.*\0Effect Format\0*.glfx\0";
 
 // Every box of the file commands has the same caption and no owner.
 void Show(const std::string& text, UINT icon) {

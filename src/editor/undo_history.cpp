@@ -31,14 +31,15 @@ std::size_t Bytes(const EFFECT& e) {
   return n;
 }
 
-bool MoveTo(std::deque<EFFECT>& from, std::deque<EFFECT>& to) {
+// `failed` is the box's first line when the step cannot be restored.
+bool MoveTo(std::deque<EFFECT>& from, std::deque<EFFECT>& to, const char* failed) {
   // A step still being made is a step of its own first.
   const EFFECT now = CaptureEffect("");
   if (!SameEffect(now, g_history.current)) Commit(now);
   if (from.empty()) return false;
   std::string error;
   if (!RestoreEffect(from.back(), error)) {
-    const std::string text = "元に戻せませんでした\n(" + error + ")";
+    const std::string text = std::string(failed) + "\n(" + error + ")";
     plat::MessageBox(nullptr, text.c_str(), "Glimmerloom ver1.01", plat::MB_OK | plat::MB_ICONERROR);
     return false;
   }
@@ -73,9 +74,9 @@ void RecordEffectStep(const EFFECT& now, const EDIT_GESTURE& gesture) {
   Commit(now);
 }
 
-bool UndoEffect() { return MoveTo(g_history.undo, g_history.redo); }
+bool UndoEffect() { return MoveTo(g_history.undo, g_history.redo, "元に戻せませんでした"); }
 
-bool RedoEffect() { return MoveTo(g_history.redo, g_history.undo); }
+bool RedoEffect() { return MoveTo(g_history.redo, g_history.undo, "やり直せませんでした"); }
 
 std::size_t UndoSteps() { return g_history.undo.size(); }
 

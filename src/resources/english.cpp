@@ -78,6 +78,12 @@ constexpr Gloss GLOSSES[] = {
     {"ファイルが選択されました。\nファイル名は\n%s\nです。", "A file has been selected.\nThe file name is\n%s"},
     {"%sを保存できませんでした\n(%s)", "%s could not be saved\n(%s)"},
     {"%sで保存しました", "Saved as %s"},
+    // Emitters through the clipboard, undo and redo
+    {"貼り付けできません\n(%s)", "Cannot paste\n(%s)"},
+    {"元に戻せませんでした\n(%s)", "Could not undo\n(%s)"},
+    {"やり直せませんでした\n(%s)", "Could not redo\n(%s)"},
+    // The scene's picture (F12)
+    {"スクリーンショットを作成できませんでした", "The screenshot could not be made"},
     // Effect files, the C header, the status line
     {"無題", "Untitled"},
     {"未保存の変更があります", "unsaved changes"},

@@ -67,6 +67,10 @@ class RealWindow {
  public:
   std::string display, dump;
   std::string env;  // put before the editor's command line (VAR=value ...)
+  // Boxes are answered by --answer ok, never shown, unless a test shows them
+  // (false): then the box a software renderer raises at start is answered
+  // with Enter before the editor steps.
+  bool answerBoxes = true;
   Child xserver, wm, editor;
 
   bool Start(const std::string& screen = "1600x900x24", const std::string& args = "") {
@@ -91,7 +95,14 @@ class RealWindow {
     for (int f = 10; f <= 20000; f += 10) script += "@" + std::to_string(f) + " dump " + dump + "\n";
     WriteFile(TempPath("live.txt"), script);
     editor.Start("cd '" GLIMMERLOOM_SOURCE_DIR "' && DISPLAY=" + display + " SDL_VIDEODRIVER=x11 " + env + " exec '" GLIMMERLOOM_BINARY
-                 "' --answer ok " + args + " --script '" + TempPath("live.txt") + "' >/dev/null 2>&1");
+                 "' " + (answerBoxes ? "--answer ok " : "") + args + " --script '" + TempPath("live.txt") + "' >/dev/null 2>&1");
+    if (!answerBoxes) {
+      // No step runs while the start-up box is up: Enter until the first dump comes.
+      for (int i = 0; i < 40 && ReadDump(dump).is_discarded(); ++i) {
+        Sleep(1.5);
+        if (ReadDump(dump).is_discarded()) Tool("key Return");
+      }
+    }
     return Wait([&](const nlohmann::json& d) { return d["frame"].get<int>() >= 20; }, 60.0);
   }
 

@@ -17,6 +17,7 @@
 #include "tests/e2e/run_editor.h"
 
 using namespace e2e;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -251,7 +252,10 @@ TEST(PanelRun, MenuAnswersTheKeyboard) {
 }
 
 // --lang en (or GLIMMERLOOM_LANG=en): the menu, the panels' buttons and every
-// message box in English, no Japanese character left; the default stays Japanese.
+// message box in English, no Japanese character left, nor in what the file
+// browser writes on standard error; the default stays Japanese. The boxes:
+// Open refused (a path that is not there) then cancelled, a paste of text
+// that is no emitter, a picture of the scene (F12), and the quit question.
 TEST(PanelRun, EnglishInterfaceHasNoJapaneseText) {
   auto japanese = [](const std::string& text) {
     for (unsigned char c : text)
@@ -259,10 +263,19 @@ TEST(PanelRun, EnglishInterfaceHasNoJapaneseText) {
     return false;
   };
   const std::string script = TempPath("english.txt"), dump = TempPath("english.json");
-  WriteFile(script, "@2 menu 40035\n@3 menu 40002\n@4 key down ESCAPE\n@5 key up ESCAPE\n@6 dump " + dump + "\n");
+  const std::string shots = FreshDir("english-shots");
+  fs::create_directories(shots + "/settings/glimmerloom");
+  WriteFile(shots + "/settings/glimmerloom/settings.json",
+            "{\"format\":\"glimmerloom-settings\",\"version\":1,\"quickSaveFolder\":\"" + shots + "\"}");
+  const std::string settings = "XDG_CONFIG_HOME='" + shots + "/settings'";
+  WriteFile(script,
+            "@2 menu 40035\n@3 file /nowhere/パス/x.bin\n@3 menu 40002\n@4 clipboard \"no emitter\"\n@4 menu 40010\n"
+            "@6 key down F12\n@7 key up F12\n@8 key down ESCAPE\n@9 key up ESCAPE\n"
+            "@10 dump " + dump + "\n");
   for (const std::string how : {"--lang en", "env"}) {
-    const std::string command = "--headless --fixed-step --frames 6 --answer no --script " + script;
-    const RunResult r = how == "env" ? RunEditor(command, "GLIMMERLOOM_LANG=en") : RunEditor(how + " " + command);
+    const std::string command = "--headless --fixed-step --frames 10 --answer no --script " + script;
+    const RunResult r = how == "env" ? RunEditor(command, settings + " GLIMMERLOOM_LANG=en")
+                                     : RunEditor(how + " " + command, settings);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const nlohmann::json d = ReadDump(dump);
     ASSERT_FALSE(d.is_discarded()) << r.err;
@@ -272,9 +285,20 @@ TEST(PanelRun, EnglishInterfaceHasNoJapaneseText) {
     ASSERT_GE(d["messages"].size(), 3u) << d["messages"];
     for (const auto& m : d["messages"]) EXPECT_FALSE(japanese(m["caption"].get<std::string>() + m["text"].get<std::string>())) << m;
     EXPECT_EQ(d["messages"].back()["text"], "Quit?");
-    EXPECT_FALSE(japanese(r.err)) << r.err;
+    std::string texts;
+    for (const auto& m : d["messages"]) texts += m["text"].get<std::string>() + "\n";
+    for (const char* line : {"No file has been selected.", "Cannot paste\n(", "Saved as " }) {
+      EXPECT_NE(texts.find(line), std::string::npos) << line << " in\n" << texts;
+    }
+    // The browser's refusal, with the path as given (its own characters are not the interface's).
+    EXPECT_NE(r.err.find("The path does not exist."), std::string::npos) << r.err;
+    const std::string given = "/nowhere/パス/x.bin";
+    std::string err = r.err;
+    for (std::size_t at; (at = err.find(given)) != std::string::npos;) err.erase(at, given.size());
+    EXPECT_FALSE(japanese(err)) << r.err;
     EXPECT_EQ(d["panels"][1]["dialog"], 104);
   }
+  fs::remove_all(shots);
   const RunResult bad = RunEditor("--headless --frames 1 --lang fr");
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.err.find("--lang"), std::string::npos) << bad.err;

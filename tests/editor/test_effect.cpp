@@ -14,6 +14,7 @@
 #include "editor/undo_history.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
+#include "platform/os/language.h"
 #include "platform/os/os.h"
 #include "platform/platform.h"
 #include "runtime/panel_refresh.h"
@@ -190,6 +191,53 @@ TEST_F(EffectTest, AnUndoneDropLeavesTheTextureTable) {
   ASSERT_TRUE(RedoEffect());
   EXPECT_EQ(g_nTextureCount, before + 1);
   EXPECT_EQ(fs::path(GetParticleTextureSource(before)).filename(), "spark.png");
+}
+
+// When an undo, a redo or a paste cannot be done, its box says which of them
+// failed, in the interface's language: a step whose texture file is gone
+// cannot be restored either way, and text that is no emitter is not pasted.
+TEST_F(EffectTest, FailedUndoRedoAndPasteSayWhichInEitherLanguage) {
+  InitUndoHistory(CaptureEffect(""));
+  AddParticleTexture((dir + "/fx/spark.png").c_str());
+  GetEmitter()[0].textureIndex = g_nTextureCount - 1;
+  RecordEffectStep(CaptureEffect(""), {});  // the step that needs spark.png
+  AddEmitter();
+  RecordEffectStep(CaptureEffect(""), {});
+  ASSERT_TRUE(UndoEffect());
+  ASSERT_TRUE(UndoEffect());  // back to the start, without the texture
+  fs::remove(dir + "/fx/spark.png");
+  struct Case {
+    plat::Language language;
+    bool (*act)();
+    const char* first;  // the box's first line
+  };
+  const Case cases[] = {
+      {plat::Language::Japanese, RedoEffect, "やり直せませんでした"},
+      {plat::Language::English, RedoEffect, "Could not redo"},
+      {plat::Language::Japanese, PasteEmitter, "貼り付けできません"},
+      {plat::Language::English, PasteEmitter, "Cannot paste"},
+  };
+  plat::SetClipboardText("garbage");
+  for (const Case& c : cases) {
+    plat::SetLanguage(c.language);
+    const std::size_t boxes = plat::ShownMessages().size();
+    EXPECT_FALSE(c.act()) << c.first;
+    ASSERT_EQ(plat::ShownMessages().size(), boxes + 1) << c.first;
+    const std::string text = plat::ShownMessages().back().text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.first);
+    EXPECT_NE(text.find("\n("), std::string::npos) << text;  // and why, after it
+  }
+  // An undo back to a step whose texture file is gone.
+  plat::SetLanguage(plat::Language::English);
+  fs::copy_file(GLIMMERLOOM_SOURCE_DIR "/tests/fixtures/images/picture.png", dir + "/fx/spark.png");
+  ASSERT_TRUE(RedoEffect());
+  ASSERT_TRUE(RedoEffect());
+  fs::remove(dir + "/fx/spark.png");
+  const std::size_t boxes = plat::ShownMessages().size();
+  EXPECT_FALSE(UndoEffect());
+  ASSERT_EQ(plat::ShownMessages().size(), boxes + 1);
+  EXPECT_EQ(plat::ShownMessages().back().text.rfind("Could not undo\n(", 0), 0u) << plat::ShownMessages().back().text;
+  plat::SetLanguage(plat::Language::Japanese);
 }
 
 // Copy and paste carry every byte of an emitter, its texture found by its

@@ -53,6 +53,7 @@ struct State {
   bool cursorScripted = false;   // a script moves the cursor, not the pointer
   std::deque<Answer> answers;    // a script's answers for the next boxes that offer a choice
   bool boxesScripted = false;    // a replay answers every box: none is shown
+  bool quitRequested = false;    // a termination signal came: every box and browser gives way
 } g;
 
 void Warn(const std::string& text) { std::fprintf(stderr, "glimmerloom: %s\n", text.c_str()); }
@@ -74,6 +75,20 @@ void ShowFrame(Window& w, const std::function<void()>& extra) {
 }
 
 void Post(MSG m) { g.queue.push_back(m); }
+
+// A termination signal (the window system turns it into a quit event): the
+// main loop ends at its next message, and from now on no box or browser waits.
+void RequestQuit() {
+  if (!g.quitRequested) PostQuitMessage(0);
+  g.quitRequested = true;
+}
+
+// The raw mouse's button for a window-system button: left, right, middle,
+// then the extra buttons; -1 for none.
+int RawButtonOf(Uint8 button) {
+  static const int ORDER[] = {-1, 0, 2, 1, 3, 4, 5, 6, 7};
+  return button < 9 ? ORDER[button] : -1;
+}
 
 // A window position as a scene pixel (the scene's own pixels, whatever its scale).
 void SceneFromWindow(int wx, int wy, int& x, int& y) {
@@ -97,7 +112,7 @@ void Pump() {
     Window* w = g.main.get();
     switch (e.type) {
       case SDL_QUIT:  // a termination signal: stop in order, without asking
-        PostQuitMessage(0);
+        RequestQuit();
         break;
       case SDL_WINDOWEVENT:
         if (!w) break;
@@ -124,9 +139,7 @@ void Pump() {
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        // Left, right, middle, then the extra buttons.
-        static const int ORDER[] = {-1, 0, 2, 1, 3, 4, 5, 6, 7};
-        const int button = e.button.button < 9 ? ORDER[e.button.button] : -1;
+        const int button = RawButtonOf(e.button.button);
         // A press on a menu or panel is theirs, not the scene's; a release always counts.
         if (e.type == SDL_MOUSEBUTTONUP || !PointerOverInterface()) RawMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
         break;
@@ -244,6 +257,51 @@ void ShowWindowFrame(Window& w, const std::function<void()>& extra) { ShowFrame(
 
 void SetModal(bool modal) { g.modal = modal; }
 
+bool PumpModalEvents(const std::function<void(const SDL_Event&)>& toInterface) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (toInterface) toInterface(e);
+    switch (e.type) {
+      case SDL_QUIT:
+        RequestQuit();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) RawReleaseAll();
+        break;
+      // Keys and buttons let go meanwhile are let go in the raw tables too;
+      // what is pressed belongs to the modal window.
+      case SDL_KEYUP:
+        RawKeyEvent(KeyCodeFromSdlScancode(e.key.keysym.scancode), false);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        RawMouseButton(RawButtonOf(e.button.button), false);
+        break;
+      case SDL_MOUSEMOTION: {
+        int x = 0, y = 0;
+        SceneFromWindow(e.motion.x, e.motion.y, x, y);
+        RawCursor(x, y);
+        break;
+      }
+      case SDL_DROPFILE:  // nothing is dropped on a window that waits for an answer
+      case SDL_DROPTEXT:
+        SDL_free(e.drop.file);
+        break;
+      default:
+        break;
+    }
+  }
+  return !g.quitRequested;
+}
+
+int EscapeMessageBoxAnswer(UINT type) {
+  const UINT buttons = type & MB_TYPEMASK;
+  if (buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL) return IDCANCEL;
+  if (buttons == MB_YESNO) return IDNO;
+  return IDOK;
+}
+
+bool QuitRequested() { return g.quitRequested; }
+
 UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size) {
   if (!drop) return 0;
   if (index == 0xFFFFFFFFu) return static_cast<UINT>(drop->paths.size());
@@ -262,6 +320,7 @@ void DragFinish(HDROP) {}
 
 bool StartWindowSystem(const Options& options) {
   g.options = options;
+  g.quitRequested = false;
   SetLanguage(options.language);
   // The input devices ask the window whether the editor has the input.
   FocusSource focus;
@@ -480,7 +539,12 @@ int MessageBox(HWND, const char* rawText, const char* rawCaption, UINT type) {
   Window* w = g.main.get();
   const bool choice = OffersChoice(type);
   const bool queued = choice && !g.answers.empty();
-  if (queued || g.options.headless || g.options.answer != Answer::Default || g.boxesScripted) {
+  if (g.quitRequested) {
+    // The editor is ending: the box gives way at once with the answer that does nothing.
+    answer = EscapeMessageBoxAnswer(type);
+    std::fprintf(stderr, "MessageBox: %s | %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
+    std::fflush(stderr);
+  } else if (queued || g.options.headless || g.options.answer != Answer::Default || g.boxesScripted) {
     // Answered without being shown: by a script's answer for this box, else the run's.
     answer = AnswerFor(queued ? g.answers.front() : g.options.answer, type);
     if (queued) g.answers.pop_front();

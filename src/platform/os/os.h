@@ -122,8 +122,14 @@ int StatusBarHeight();
 void SetStatusText(const std::string& text);
 const std::string& StatusText();
 
-// Modal message box; returns IDOK, IDYES or IDNO.
+// Modal message box; returns IDOK, IDYES, IDNO or IDCANCEL. Once the
+// program is asked to quit (a termination signal), a box is not shown, or
+// stops waiting, and gives the answer that does nothing: Cancel where the
+// box offers it, else No, else OK (never its default, which may be Yes).
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
+// Whether a termination signal asked the program to quit: WM_QUIT is
+// posted once, and every box and file browser from then on gives way at once.
+bool QuitRequested();
 struct ShownMessage {
   std::string caption, text, answer;
 };

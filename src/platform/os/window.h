@@ -63,7 +63,18 @@ void SetInterfaceHooks(const InterfaceHooks& hooks);
 // `extra`); the main window counted as not receiving input while modal.
 void ShowWindowFrame(Window& w, const std::function<void()>& extra);
 void SetModal(bool modal);
+// Every modal loop's events, taken as the main loop takes them: each goes to
+// `toInterface` first (the pointer and the keys the interface reads); keys
+// and mouse buttons let go reach the raw tables as releases (a press belongs
+// to the modal window), the pointer moves the raw cursor, a lost focus lets
+// everything go, drops are refused, and a termination signal asks the whole
+// program to quit. False once it has been asked to: the loop must end.
+bool PumpModalEvents(const std::function<void(const SDL_Event&)>& toInterface);
 // The answer Enter gives a box of this type.
 int DefaultMessageBoxAnswer(UINT type);
+// The answer Escape gives a box of this type, the one that does nothing
+// (Cancel where offered, else No, else OK); every box gives it when the
+// program is asked to quit.
+int EscapeMessageBoxAnswer(UINT type);
 
 }  // namespace plat

@@ -21,7 +21,11 @@ struct ControlState {
   const res::DialogControl* def = nullptr;
   DialogState* owner = nullptr;
   Window window;
+  // An edit's text as typed or set; a label's or button's as the program
+  // gave it, shown in the interface's language of the moment.
   char text[EDIT_TEXT_MAX + 1] = {};
+  std::string shown;
+  Language shownIn = Language::Default;  // Default: `shown` is to be made again
   bool checked = false;
   bool reload = false;  // the program changed the text while the user may be editing it
 };
@@ -100,7 +104,21 @@ void PostNotification(ControlState& c, WORD code) {
 
 void SetText(ControlState& c, const char* text) {
   std::snprintf(c.text, sizeof c.text, "%s", text ? text : "");
+  c.shownIn = Language::Default;
   c.reload = true;
+}
+
+// What the control shows: an edit its text; a label or button its text in
+// the language chosen now, so a panel opened before the tool settings (or
+// the settings panel) chose the language follows it too.
+const std::string& Shown(ControlState& c) {
+  if (c.def->kind == res::ControlKind::Edit) {
+    c.shown = c.text;
+  } else if (c.shownIn != CurrentLanguage()) {
+    c.shown = DisplayText(c.text);
+    c.shownIn = CurrentLanguage();
+  }
+  return c.shown;
 }
 
 bool IsButton(const ControlState& c) {
@@ -204,7 +222,9 @@ void DrawControl(DialogState& d, ControlState& c, const ImVec2& origin) {
       list->PushClipRect(pos, ImVec2(end.x, std::max(end.y, pos.y + fontSize + 1.0f)), true);
       // A label tall enough for two lines wraps at its width, as a desktop label does.
       const float wrap = size.y >= 2.0f * fontSize ? size.x : 0.0f;
-      list->AddText(ImGui::GetFont(), fontSize, pos, ImGui::GetColorU32(ImGuiCol_Text), c.text, nullptr, wrap);
+      const std::string& text = Shown(c);
+      list->AddText(ImGui::GetFont(), fontSize, pos, ImGui::GetColorU32(ImGuiCol_Text), text.c_str(),
+                    text.c_str() + text.size(), wrap);
       list->PopClipRect();
       break;
     }
@@ -227,7 +247,7 @@ void DrawControl(DialogState& d, ControlState& c, const ImVec2& origin) {
     case res::ControlKind::DefPushButton:
       ImGui::SetCursorScreenPos(pos);
       ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2.0f, padY));
-      if (InterfaceButton(c.text, size, def.kind == res::ControlKind::DefPushButton)) Click(c, true);
+      if (InterfaceButton(Shown(c).c_str(), size, def.kind == res::ControlKind::DefPushButton)) Click(c, true);
       ImGui::PopStyleVar();
       break;
     case res::ControlKind::AutoCheckBox: {
@@ -238,7 +258,7 @@ void DrawControl(DialogState& d, ControlState& c, const ImVec2& origin) {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing, ImVec2(4.0f, 0.0f));
       ImGui::PushClipRect(pos, ImVec2(pos.x + size.x, pos.y + size.y), true);
       bool checked = c.checked;
-      if (ImGui::Checkbox(c.text, &checked)) Click(c, true);
+      if (ImGui::Checkbox(Shown(c).c_str(), &checked)) Click(c, true);
       ImGui::PopClipRect();
       ImGui::PopStyleVar(3);
       break;
@@ -314,7 +334,7 @@ HWND CreateDialogParamA(HINSTANCE, int templateId, HWND, DLGPROC proc, LPARAM in
     c->def = &def->controls[i];
     c->owner = d.get();
     c->window.control = c.get();
-    if (c->def->kind != res::ControlKind::Edit) SetText(*c, DisplayText(c->def->text).c_str());
+    if (c->def->kind != res::ControlKind::Edit) SetText(*c, c->def->text);
     d->controls.push_back(std::move(c));
   }
   d->visible = (def->style & res::WS_VISIBLE) != 0;
@@ -349,7 +369,7 @@ BOOL SetDlgItemTextA(HWND dialog, int controlId, const char* text) {
     SendNotification(*c, EN_CHANGE);
   } else {
     // Labels and buttons show the program's texts in the interface's language, as their template texts.
-    SetText(*c, DisplayText(text ? text : "").c_str());
+    SetText(*c, text);
   }
   return TRUE;
 }
@@ -357,10 +377,11 @@ BOOL SetDlgItemTextA(HWND dialog, int controlId, const char* text) {
 UINT GetDlgItemTextA(HWND dialog, int controlId, char* buffer, int maxCount) {
   if (!buffer || maxCount <= 0) return 0;
   buffer[0] = '\0';
-  const ControlState* c = FindControl(dialog, controlId);
+  ControlState* c = FindControl(dialog, controlId);
   if (!c) return 0;
-  const std::size_t n = std::min(std::strlen(c->text), static_cast<std::size_t>(maxCount - 1));
-  std::memcpy(buffer, c->text, n);
+  const std::string& text = Shown(*c);
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(maxCount - 1));
+  std::memcpy(buffer, text.data(), n);
   buffer[n] = '\0';
   return static_cast<UINT>(n);
 }
@@ -465,7 +486,7 @@ std::vector<DialogSnapshot> ListDialogs() {
     for (auto& c : d->controls) {
       // Edits, and labels the program writes to (those with an id of their own).
       const bool label = c->def->kind == res::ControlKind::Static && c->def->id != res::IDC_STATIC;
-      if (c->def->kind == res::ControlKind::Edit || label) s.texts.emplace_back(c->def->id, c->text);
+      if (c->def->kind == res::ControlKind::Edit || label) s.texts.emplace_back(c->def->id, Shown(*c));
       if (c->def->kind == res::ControlKind::AutoCheckBox) s.checks.emplace_back(c->def->id, c->checked);
     }
     out.push_back(std::move(s));

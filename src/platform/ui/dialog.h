@@ -59,10 +59,12 @@ BOOL IsWindow(HWND hwnd);
 HWND GetDlgItem(HWND dialog, int controlId);
 // Sets an edit's (or a label's) text, cut to EDIT_TEXT_MAX characters; an
 // edit then notifies its dialog. A label (one with an id of its own) or a
-// button shows the text in the interface's language, as its template text;
-// a label tall enough for two lines wraps.
+// button shows the text in the interface's language of the moment, as its
+// template text does (a later choice of language included); a label tall
+// enough for two lines wraps.
 BOOL SetDlgItemTextA(HWND dialog, int controlId, const char* text);
-// Copies at most maxCount - 1 characters and a terminator; returns the count copied.
+// The text as the control shows it. Copies at most maxCount - 1 characters
+// and a terminator; returns the count copied.
 UINT GetDlgItemTextA(HWND dialog, int controlId, char* buffer, int maxCount);
 // BM_GETCHECK and BM_SETCHECK on check boxes, BM_CLICK on buttons and check boxes.
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -316,7 +316,7 @@ bool AnswerFromQueue(Dialog& d) {
       Report(d.result);
       return true;
     }
-    Report(a.path + ": " + (d.message.empty() ? "now in " + d.folder : OneLine(d.message)));
+    Report(a.path + ": " + (d.message.empty() ? "now in " + d.folder : OneLine(DisplayText(d.message))));
   }
 }
 
@@ -478,7 +478,11 @@ bool RunFileDialog(OPENFILENAME* ofn, bool save) {
   d.folder = FolderText(start.empty() ? fs::path("/") : fs::path(start));
 
   bool chosen = false;
-  if (!g_answers.empty() || CurrentOptions().headless) {
+  if (QuitRequested()) {
+    // The editor is ending: no file is chosen, whatever answers are queued.
+    NoteInput(InputEntry::FileCancel);
+    Report("cancel (the editor is ending)");
+  } else if (!g_answers.empty() || CurrentOptions().headless) {
     chosen = AnswerFromQueue(d);
   } else {
     d.Enter(d.folder);

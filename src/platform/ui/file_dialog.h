@@ -40,7 +40,8 @@ struct OPENFILENAME {
 
 // Runs the dialog. True with ofn.file set when a file was chosen; then,
 // unless OFN_NOCHANGEDIR is given, the current directory is the file's
-// folder. False when the user cancelled.
+// folder. False when the user cancelled, and at once (whatever answers are
+// queued) once the program is asked to quit.
 bool GetOpenFileName(OPENFILENAME* ofn);
 // The same browser in its save mode. With OFN_OVERWRITEPROMPT an existing
 // file is chosen only when the user answers yes to replacing it; otherwise

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui_internal.h>
 
 #include <cfloat>
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/input/input_device.h"
 #include "platform/input/keycodes.h"
 #include "platform/os/language.h"
 #include "platform/os/window.h"
@@ -164,11 +164,9 @@ bool TextFieldActive() { return ImGui::GetIO().WantTextInput; }
 // A key (our code) for the menu first; true when the menu takes it.
 bool TakeKey(int keyCode, bool down) { return MenuBarKey(keyCode, down, TextFieldActive()); }
 
-// Keys first go to the menu; the others and text wait for the interface's
-// next frame, so quick typing keeps every key; everything else reaches it at
-// once. True for what the interface takes for itself.
-bool TakeEvent(const SDL_Event& e) {
-  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) MenuBarFocusLost();
+// The pointer the interface reads at its next frame, from the window's own
+// motion and button events (the main loop's and every modal loop's).
+void TrackPointer(const SDL_Event& e) {
   if (e.type == SDL_MOUSEMOTION) {
     g.pointerX = e.motion.x;
     g.pointerY = e.motion.y;
@@ -182,14 +180,35 @@ bool TakeEvent(const SDL_Event& e) {
       g.pressY = g.pointerY = e.button.y;
     }
   }
+}
+
+// Keys and text wait for the interface's next frame, so quick typing keeps
+// every key; everything else reaches it at once.
+void GiveInterface(const SDL_Event& e) {
+  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT) g.uiKeys.push_back(e);
+  else ImGui_ImplSDL2_ProcessEvent(&e);
+}
+
+// An event while a modal window (a box, the file browser) is up: the
+// pointer and the keys as the main loop gives them, but nothing for the menu.
+void TakeModalEvent(const SDL_Event& e) {
+  TrackPointer(e);
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) MenuBarFocusLost();
+  GiveInterface(e);
+}
+
+// Keys first go to the menu, the rest to the interface. True for what the
+// interface takes for itself.
+bool TakeEvent(const SDL_Event& e) {
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) MenuBarFocusLost();
+  TrackPointer(e);
   if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
     const bool taken = TakeKey(KeyCodeFromSdlScancode(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
     if (e.type == SDL_KEYDOWN && !e.key.repeat) g.dropText = taken;
     if (taken) return true;
   }
   if (e.type == SDL_TEXTINPUT && (g.dropText || MenuBarHasKeyboard())) return true;
-  if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT) g.uiKeys.push_back(e);
-  else ImGui_ImplSDL2_ProcessEvent(&e);
+  GiveInterface(e);
   return false;
 }
 
@@ -201,6 +220,45 @@ bool HoldsKeyboard() {
 
 bool PointerOver() { return ImGui::GetIO().WantCaptureMouse; }
 
+// Closes the popups opened at `level` and above, giving the focus back to the
+// window that had it before.
+void ClosePopupsFrom(int level) {
+  const ImGuiContext& context = *ImGui::GetCurrentContext();
+  if (level >= 0 && level < context.OpenPopupStack.Size) ImGui::ClosePopupToLevel(level, true);
+}
+
+// The one modal loop of the interface, for the boxes and the file browser:
+// the window's events as PumpModalEvents takes them (each also offered to
+// `answers`, true when it answers the modal window), then a frame of the
+// scene and the interface with `frame` drawn last, until `frame` returns
+// true. Answered by an event, or asked to quit, it ends without drawing
+// `frame` again: one more frame closes what it opened, or the interface
+// would go on holding the keyboard and the pointer. False on a quit.
+bool ModalLoop(Window& w, const std::function<bool(const SDL_Event&)>& answers, const std::function<bool()>& frame) {
+  SetModal(true);
+  int level = -1;  // where its popups start
+  bool done = false, quit = false;
+  while (!done) {
+    bool answered = false;
+    quit = !PumpModalEvents([&](const SDL_Event& e) {
+      TakeModalEvent(e);
+      if (answers && !answered) answered = answers(e);
+    });
+    if (answered || quit) {
+      if (level >= 0) ShowWindowFrame(w, [level] { ClosePopupsFrom(level); });
+      done = !quit;
+      break;
+    }
+    ShowWindowFrame(w, [&] {
+      if (level < 0) level = ImGui::GetCurrentContext()->OpenPopupStack.Size;
+      done = frame();
+    });
+    if (!done) SDL_WaitEventTimeout(nullptr, 16);
+  }
+  SetModal(false);
+  return done;
+}
+
 // The box itself, drawn as a centred modal window over the last frame.
 int RunModalBox(Window& w, const char* text, const char* caption, UINT type) {
   const UINT buttons = type & MB_TYPEMASK;
@@ -208,62 +266,52 @@ int RunModalBox(Window& w, const char* text, const char* caption, UINT type) {
   int answer = 0;
   bool opened = false;
   const std::string title = std::string(caption ? caption : "") + "###messagebox";
-  SetModal(true);
-  while (answer == 0) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
-      if (e.type == SDL_QUIT) {
-        PostQuitMessage(0);
-        answer = defaultAnswer;
-      }
-      if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-        const SDL_Scancode s = e.key.keysym.scancode;
-        if (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER || s == SDL_SCANCODE_SPACE) answer = defaultAnswer;
-        const bool question = buttons == MB_YESNO || buttons == MB_YESNOCANCEL;
-        if (question && s == SDL_SCANCODE_Y) answer = IDYES;
-        if (question && s == SDL_SCANCODE_N) answer = IDNO;
-        if (s == SDL_SCANCODE_ESCAPE)
-          answer = buttons == MB_YESNO ? IDNO : buttons == MB_OKCANCEL || buttons == MB_YESNOCANCEL ? IDCANCEL : IDOK;
-      }
+  const auto byKey = [&](const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+    const SDL_Scancode s = e.key.keysym.scancode;
+    if (s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER || s == SDL_SCANCODE_SPACE) answer = defaultAnswer;
+    const bool question = buttons == MB_YESNO || buttons == MB_YESNOCANCEL;
+    if (question && s == SDL_SCANCODE_Y) answer = IDYES;
+    if (question && s == SDL_SCANCODE_N) answer = IDNO;
+    if (s == SDL_SCANCODE_ESCAPE) answer = EscapeMessageBoxAnswer(type);
+    return answer != 0;
+  };
+  const auto draw = [&] {
+    if (!opened) {
+      ImGui::OpenPopup(title.c_str());
+      opened = true;
     }
-    if (answer) break;
-    ShowWindowFrame(w, [&] {
-      if (!opened) {
-        ImGui::OpenPopup(title.c_str());
-        opened = true;
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    if (ImGui::BeginPopupModal(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+      const UINT icon = type & MB_ICONMASK;
+      if (icon == MB_ICONWARNING) ImGui::TextColored(ImVec4(0.8f, 0.55f, 0.0f, 1.0f), "(!)");
+      else if (icon == MB_ICONERROR) ImGui::TextColored(ImVec4(0.85f, 0.1f, 0.1f, 1.0f), "(x)");
+      if (icon == MB_ICONWARNING || icon == MB_ICONERROR) ImGui::SameLine();
+      ImGui::TextUnformatted(text ? text : "");
+      ImGui::Spacing();
+      auto button = [&](const char* label, int id) {
+        if (id == defaultAnswer) ImGui::SetItemDefaultFocus();
+        if (InterfaceButton(label, ImVec2(96, 0), id == defaultAnswer)) answer = id;
+        ImGui::SameLine();
+      };
+      if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) {
+        button(DisplayText("はい(Y)").c_str(), IDYES);
+        button(DisplayText("いいえ(N)").c_str(), IDNO);
+        if (buttons == MB_YESNOCANCEL) button(DisplayText("キャンセル").c_str(), IDCANCEL);
+      } else {
+        button("OK", IDOK);
+        if (buttons == MB_OKCANCEL) button(DisplayText("キャンセル").c_str(), IDCANCEL);
       }
-      const ImGuiViewport* vp = ImGui::GetMainViewport();
-      ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.5f), ImGuiCond_Always,
-                              ImVec2(0.5f, 0.5f));
-      if (ImGui::BeginPopupModal(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
-        const UINT icon = type & MB_ICONMASK;
-        if (icon == MB_ICONWARNING) ImGui::TextColored(ImVec4(0.8f, 0.55f, 0.0f, 1.0f), "(!)");
-        else if (icon == MB_ICONERROR) ImGui::TextColored(ImVec4(0.85f, 0.1f, 0.1f, 1.0f), "(x)");
-        if (icon == MB_ICONWARNING || icon == MB_ICONERROR) ImGui::SameLine();
-        ImGui::TextUnformatted(text ? text : "");
-        ImGui::Spacing();
-        auto button = [&](const char* label, int id) {
-          if (id == defaultAnswer) ImGui::SetItemDefaultFocus();
-          if (InterfaceButton(label, ImVec2(96, 0), id == defaultAnswer)) answer = id;
-          ImGui::SameLine();
-        };
-        if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) {
-          button(DisplayText("はい(Y)").c_str(), IDYES);
-          button(DisplayText("いいえ(N)").c_str(), IDNO);
-          if (buttons == MB_YESNOCANCEL) button(DisplayText("キャンセル").c_str(), IDCANCEL);
-        } else {
-          button("OK", IDOK);
-          if (buttons == MB_OKCANCEL) button(DisplayText("キャンセル").c_str(), IDCANCEL);
-        }
-        ImGui::NewLine();
-        if (answer) ImGui::CloseCurrentPopup();
-        ImGui::EndPopup();
-      }
-    });
-    SDL_WaitEventTimeout(nullptr, 16);
-  }
-  SetModal(false);
+      ImGui::NewLine();
+      if (answer) ImGui::CloseCurrentPopup();
+      ImGui::EndPopup();
+    }
+    return answer != 0;
+  };
+  // Asked to quit: the answer that does nothing, whatever was pressed.
+  if (!ModalLoop(w, byKey, draw)) answer = EscapeMessageBoxAnswer(type);
   return answer;
 }
 
@@ -284,31 +332,10 @@ void InstallInterface() {
 
 bool RunModalWindow(const std::function<bool()>& frame) {
   Window* w = GetMainWindow();
-  if (CurrentOptions().headless || !w || !w->gl || !g.started || w->destroyed) return false;
+  if (CurrentOptions().headless || !w || !w->gl || !g.started || w->destroyed || QuitRequested()) return false;
   SDL_ShowWindow(w->sdl);
   w->shown = true;
-  SetModal(true);
-  bool done = false, quit = false;
-  while (!done && !quit) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      // Keys go through the interface's queue, so quick typing keeps every key.
-      if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT) g.uiKeys.push_back(e);
-      else ImGui_ImplSDL2_ProcessEvent(&e);
-      if (e.type == SDL_DROPFILE) SDL_free(e.drop.file);  // no drops while a modal window is open
-      if (e.type == SDL_QUIT) {
-        PostQuitMessage(0);
-        quit = true;
-      }
-    }
-    if (quit) break;
-    ShowWindowFrame(*w, [&] { done = frame(); });
-    if (!done) SDL_WaitEventTimeout(nullptr, 16);
-  }
-  SetModal(false);
-  // Keys and buttons that went up while the window was open must not stay held.
-  RawReleaseAll();
-  return done;
+  return ModalLoop(*w, nullptr, frame);
 }
 
 }  // namespace plat

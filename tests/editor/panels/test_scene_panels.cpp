@@ -24,6 +24,7 @@ namespace {
 constexpr int CORNER_X = 1001, CORNER_Y = 1002, CORNER_Z = 1003, ROWS = 1004, COLUMNS = 1005, BLOCK_SIZE = 1006;
 constexpr int RED = 1001, GREEN = 1002, BLUE = 1003, ALPHA = 1004;
 constexpr int MESSAGE = 1010;
+constexpr int IDCANCEL = 2;
 
 // What the field and wall panels have in common, to run one case on both.
 struct Grid {
@@ -362,6 +363,28 @@ TEST_F(ScenePanelTest, MessagesShowInTheInterfacesLanguage) {
     RefreshFieldPanel();
     Type(c.dlg, c.id, c.text);
     EXPECT_EQ(Text(c.dlg, MESSAGE), c.message) << c.text;
+  }
+}
+
+// A panel opened before the language is chosen (the tool settings are read
+// after the first panel opens, and the settings panel switches it at any
+// time) shows its texts in the language chosen since.
+TEST_F(ScenePanelTest, APanelFollowsALaterChoiceOfLanguage) {
+  plat::SetLanguage(plat::Language::Default);  // nothing chosen yet: Japanese
+  plat::HWND emitter = plat::CreateDialogParamA(nullptr, res::IDD_EMITTER_STATUS, nullptr, nullptr, 0);
+  plat::HWND field = Open(GRIDS[0]);
+  Type(field, ROWS, "0");
+  EXPECT_EQ(Text(emitter, IDCANCEL), "キャンセル");
+  EXPECT_EQ(Text(field, MESSAGE), "この値では作れません (ブロックがありません)");
+  plat::SetSettingsLanguage(plat::Language::English);  // as the tool settings choose it
+  EXPECT_EQ(Text(emitter, IDCANCEL), "Cancel");
+  EXPECT_EQ(Text(field, MESSAGE), "This value cannot be built (there are no blocks)");
+  plat::SetLanguage(plat::Language::Japanese);  // as the settings panel switches back
+  const std::vector<plat::DialogSnapshot> shown = plat::ListDialogs();
+  ASSERT_FALSE(shown.empty());
+  for (const auto& [id, text] : shown.back().texts) {
+    if (id != MESSAGE) continue;
+    EXPECT_EQ(text, "この値では作れません (ブロックがありません)");
   }
 }
 
