@@ -1,7 +1,8 @@
 // Message boxes and the file browser in a real window, as a person meets
 // them: after the box a software renderer raises at start, every later box
 // and the browser answer the mouse; a key let go while a box is up is let go
-// after it; a termination signal ends the editor whatever is up, writing its
+// after it; the close box with unsaved changes asks to save them, answered
+// by the mouse; a termination signal ends the editor whatever is up, writing its
 // recording and its dump, and never takes a box's default for a yes.
 #include <gtest/gtest.h>
 
@@ -23,8 +24,9 @@ const char* const CAPTION = "Glimmerloom ver1.01";
 
 // Where things are in a modal window, from the window's centre: boxes and the
 // browser are centred in the window, drawn with the 18-pixel interface font.
-// The quit question: its No button.
-constexpr double QUIT_NO_X = 48, QUIT_NO_Y = 25;
+// The quit question: its Yes and No buttons; the save question's three.
+constexpr double QUIT_YES_X = -57, QUIT_NO_X = 48, QUIT_NO_Y = 25;
+constexpr double SAVE_NO_X = -5, SAVE_CANCEL_X = 100, SAVE_Y = 25;
 // The browser (780 x 500): Up at its top right, the rows of its list 22
 // pixels apart, Open and Cancel at its bottom right, the type list beside
 // Cancel and the entries it drops down, 22 pixels apart.
@@ -170,6 +172,56 @@ TEST(ModalRun, RealWindowBoxesAndTheBrowserTakeTheMouseAndKeysAreLetGo) {
   ASSERT_NE(down, std::string::npos) << recorded;
   EXPECT_NE(up, std::string::npos) << recorded;
   EXPECT_LT(up, recorded.find("key down SPACE")) << recorded;
+  fs::remove_all(dir);
+}
+
+// The window's close box with unsaved changes, answered by the mouse: the
+// quit question's Yes brings the save question; its Cancel keeps the editor,
+// its No ends it.
+TEST(ModalRun, RealWindowCloseBoxWithUnsavedChangesAsksToSave) {
+  if (!Have("Xvfb") || !Have("openbox") || !Have("xdotool") || !Have("xwininfo"))
+    GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xwininfo";
+  const std::string dir = FreshDir("modal-close");
+  RealWindow w;
+  w.env = "XDG_CONFIG_HOME='" + dir + "/settings'";
+  w.answerBoxes = false;
+  ASSERT_TRUE(w.Start("1600x900x24", "--dump-state '" + dir + "/end.json'")) << "the editor did not start stepping";
+  const Centre c = WindowCentre(w);
+  w.Click(640, 300);
+  w.Key("space");
+  ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return s["effect"]["changed"] == true; })) << "Space added nothing";
+
+  const std::vector<int> g = w.Geometry();
+  const std::string closeBox = std::to_string(g[0] + g[2] - 10) + " " + std::to_string(g[1] - 10);
+  const std::string save = "無題への変更を保存しますか？";
+  const auto quitThenSave = [&](double saveX) {
+    w.Tool("mousemove " + closeBox + " click 1");
+    w.Sleep(1.5);
+    w.Click(c.x + QUIT_YES_X, c.y + QUIT_NO_Y);
+    w.Sleep(1.5);
+    w.Click(c.x + saveX, c.y + SAVE_Y);
+  };
+  quitThenSave(SAVE_CANCEL_X);
+  ASSERT_TRUE(w.Wait([&](const nlohmann::json& s) {
+    const auto& m = s["messages"];
+    return m.size() >= 2 && m[m.size() - 2]["answer"] == "yes" && m.back()["text"] == save && m.back()["answer"] == "cancel";
+  })) << w.State()["messages"];
+  EXPECT_FALSE(w.editor.Ended()) << "Cancel ended the editor";
+
+  quitThenSave(SAVE_NO_X);
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    ended = w.editor.Ended();
+    w.Sleep(0.1);
+  }
+  ASSERT_TRUE(ended) << "No to the save question did not end the editor";
+  const nlohmann::json end = ReadDump(dir + "/end.json");
+  ASSERT_GE(end["messages"].size(), 2u);
+  const auto& m = end["messages"];
+  EXPECT_EQ(m[m.size() - 2]["text"], "終了しますか？");
+  EXPECT_EQ(m[m.size() - 2]["answer"], "yes");
+  EXPECT_EQ(m.back()["text"], save);
+  EXPECT_EQ(m.back()["answer"], "no");
   fs::remove_all(dir);
 }
 
