@@ -168,6 +168,13 @@ class RealWindow {
     Sleep(0.15);
   }
 
+  // Types into whatever has the keyboard (the browser's name box), then Enter.
+  void TypeLine(const std::string& text) const {
+    Tool("type --delay 60 '" + text + "'");
+    Sleep(0.5);
+    Key("Return");
+  }
+
   // Opens popup `popup` (1-based) by its title and clicks item `id` in it.
   bool Choose(int popup, int id) {
     for (int attempt = 0; attempt < 3; ++attempt) {

@@ -497,17 +497,6 @@ TEST(EffectRun, ToolSettingsAreReadAtStartAndKeptFromThePanel) {
 // and the keyboard, save it by name in the file browser, quit from the File
 // menu, start again and open it: every part of it is back.
 
-namespace {
-
-// Types into whatever has the keyboard (the browser's name box), then Enter.
-void TypeLine(RealWindow& w, const std::string& text) {
-  w.Tool("type --delay 60 '" + text + "'");
-  w.Sleep(0.5);
-  w.Key("Return");
-}
-
-}  // namespace
-
 TEST(EffectRun, RealWindowMakeSaveQuitStartAgainAndOpen) {
   if (!Have("Xvfb") || !Have("openbox") || !Have("xdotool")) GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
   const std::string dir = FreshDir("effect-window");
@@ -542,7 +531,7 @@ TEST(EffectRun, RealWindowMakeSaveQuitStartAgainAndOpen) {
   // Save as, in the file browser.
   ASSERT_TRUE(w.Choose(1, 40004));
   w.Sleep(1.0);
-  TypeLine(w, dir + "/fx");
+  w.TypeLine(dir + "/fx");
   ASSERT_TRUE(w.Wait([&](const nlohmann::json& s) { return s["effect"]["path"] == dir + "/fx.glfx"; }))
       << w.State()["effect"];
   const nlohmann::json saved = w.State();
@@ -567,7 +556,7 @@ TEST(EffectRun, RealWindowMakeSaveQuitStartAgainAndOpen) {
   EXPECT_EQ(w.State()["emitters"]["count"], 1);
   ASSERT_TRUE(w.Choose(1, 40002));
   w.Sleep(1.0);
-  TypeLine(w, dir + "/fx.glfx");
+  w.TypeLine(dir + "/fx.glfx");
   ASSERT_TRUE(w.Wait([&](const nlohmann::json& s) { return s["effect"]["path"] == dir + "/fx.glfx"; }))
       << w.State()["effect"];
   const nlohmann::json opened = w.State();

@@ -77,12 +77,6 @@ Centre WindowCentre(const RealWindow& w) {
   return {g[2] / 2.0, g[3] / 2.0};
 }
 
-// Types into whatever has the keyboard (the browser's name box), then Enter.
-void TypeLine(RealWindow& w, const std::string& text) {
-  w.Tool("type --delay 60 '" + text + "'");
-  w.Sleep(0.5);
-  w.Key("Return");
-}
 
 }  // namespace
 
@@ -116,7 +110,7 @@ TEST(ModalRun, RealWindowBoxesAndTheBrowserTakeTheMouseAndKeysAreLetGo) {
   // effect file: effects and emitters are listed at first), Open.
   ASSERT_TRUE(w.Choose(1, 40002));
   w.Sleep(1.5);
-  TypeLine(w, dir + "/fx/sub");
+  w.TypeLine(dir + "/fx/sub");
   w.Sleep(0.5);
   w.Click(c.x + UP_X, c.y + UP_Y);
   w.Click(c.x + ROW_X, c.y + FIRST_ROW_Y + 2 * ROW_STEP);

@@ -97,6 +97,13 @@ void SceneFromWindow(int wx, int wy, int& x, int& y) {
   y = static_cast<int>(std::floor((wy - r.y) * static_cast<double>(SCENE_HEIGHT) / r.height));
 }
 
+// The pointer moved over the window: the raw cursor, in scene pixels.
+void RawCursorFromWindow(const SDL_MouseMotionEvent& motion) {
+  int x = 0, y = 0;
+  SceneFromWindow(motion.x, motion.y, x, y);
+  RawCursor(x, y);
+}
+
 // Queues a drop; its record lives until its message has been handled.
 void PostDrop(std::unique_ptr<DropFiles> drop) {
   NoteDrop(drop->paths);
@@ -131,12 +138,9 @@ void Pump() {
           Post({w, WM_KEYDOWN, VK_ESCAPE, 0});
         break;
       }
-      case SDL_MOUSEMOTION: {
-        int x = 0, y = 0;
-        SceneFromWindow(e.motion.x, e.motion.y, x, y);
-        RawCursor(x, y);
+      case SDL_MOUSEMOTION:
+        RawCursorFromWindow(e.motion);
         break;
-      }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const int button = RawButtonOf(e.button.button);
@@ -276,12 +280,9 @@ bool PumpModalEvents(const std::function<void(const SDL_Event&)>& toInterface) {
       case SDL_MOUSEBUTTONUP:
         RawMouseButton(RawButtonOf(e.button.button), false);
         break;
-      case SDL_MOUSEMOTION: {
-        int x = 0, y = 0;
-        SceneFromWindow(e.motion.x, e.motion.y, x, y);
-        RawCursor(x, y);
+      case SDL_MOUSEMOTION:
+        RawCursorFromWindow(e.motion);
         break;
-      }
       case SDL_DROPFILE:  // nothing is dropped on a window that waits for an answer
       case SDL_DROPTEXT:
         SDL_free(e.drop.file);
