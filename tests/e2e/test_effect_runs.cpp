@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/real_window.h"
 #include "tests/e2e/run_editor.h"
@@ -372,9 +374,8 @@ TEST(EffectRun, QuittingOrOpeningWithUnsavedChangesAsksFirst) {
     const nlohmann::json d = ReadDump(dir + "/d.json");
     ASSERT_FALSE(d.is_discarded()) << c.name << r.err;
     EXPECT_EQ(d["loop"]["steps"].get<int>() < 20, c.quits) << c.name;
-    std::vector<std::string> asked = Texts(d);  // after the start's own box
-    ASSERT_FALSE(asked.empty()) << c.name;
-    asked.erase(asked.begin());
+    std::vector<std::string> asked = Texts(d);
+    std::erase(asked, "処理速度を下げます");  // the start's own box on a software renderer
     EXPECT_EQ(asked, c.asked) << c.name;
     EXPECT_EQ(fs::exists(dir + "/kept.glfx"), c.saved) << c.name;
     // A cancelled Open never reached its browser: the working folder stays.
