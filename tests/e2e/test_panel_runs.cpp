@@ -365,11 +365,14 @@ TEST(PanelRun, RealWindowMenuAndPanelAnswerMouseAndKeyboard) {
   // It shows additive blending on; a click turns it off.
   const auto add = at(66, 16, 10, 10);
   EXPECT_EQ(d["panels"][1]["checks"]["1016"], true);
-  auto unchecked = [](const nlohmann::json& s) { return s["panels"][1]["checks"]["1016"] == false; };
+  // The box is drawn unchecked in the frame of the click; the switch follows
+  // when its notification is handled, before the next step.
+  auto unchecked = [](const nlohmann::json& s) {
+    return s["panels"][1]["checks"]["1016"] == false && s["globals"]["add"] == false;
+  };
   w.Click(add.first, add.second);
   if (!w.Wait(unchecked, 6.0)) w.Click(add.first, add.second);  // a click lost on a busy machine
-  EXPECT_TRUE(w.Wait(unchecked)) << "the Add box was not unchecked";
-  EXPECT_EQ(w.State()["globals"]["add"], false);
+  EXPECT_TRUE(w.Wait(unchecked)) << "the Add box did not turn additive blending off: " << w.State()["globals"];
   const auto field = at(102, 33, 40, 14);
   w.Click(field.first, field.second);
   w.Tool("key ctrl+a");
