@@ -15,6 +15,7 @@
 #include "platform/os/language.h"
 #include "platform/os/system.h"
 #include "platform/ui/interface.h"
+#include "platform/ui/widgets.h"
 
 namespace plat {
 namespace fs = std::filesystem;
@@ -160,13 +161,7 @@ struct Dialog {
   // One frame of the dialog; true once it is answered.
   bool Frame() {
     const std::string id = DisplayText(title) + "###filedialog";
-    if (!opened) {
-      ImGui::OpenPopup(id.c_str());
-      opened = true;
-    }
-    const ImGuiViewport* vp = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.5f), ImGuiCond_Always,
-                            ImVec2(0.5f, 0.5f));
+    CentreModalPopup(id.c_str(), opened);
     ImGui::SetNextWindowSize(ImVec2(780, 500), ImGuiCond_Always);
     if (!ImGui::BeginPopupModal(id.c_str(), nullptr, ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings))
       return done;

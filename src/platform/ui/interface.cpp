@@ -277,13 +277,7 @@ int RunModalBox(Window& w, const char* text, const char* caption, UINT type) {
     return answer != 0;
   };
   const auto draw = [&] {
-    if (!opened) {
-      ImGui::OpenPopup(title.c_str());
-      opened = true;
-    }
-    const ImGuiViewport* vp = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.5f), ImGuiCond_Always,
-                            ImVec2(0.5f, 0.5f));
+    CentreModalPopup(title.c_str(), opened);
     if (ImGui::BeginPopupModal(title.c_str(), nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
       const UINT icon = type & MB_ICONMASK;
       if (icon == MB_ICONWARNING) ImGui::TextColored(ImVec4(0.8f, 0.55f, 0.0f, 1.0f), "(!)");

@@ -13,4 +13,14 @@ bool InterfaceButton(const char* label, const ImVec2& size, bool isDefault) {
   return pressed;
 }
 
+void CentreModalPopup(const char* id, bool& opened) {
+  if (!opened) {
+    ImGui::OpenPopup(id);
+    opened = true;
+  }
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.5f), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+}
+
 }  // namespace plat
