@@ -16,7 +16,7 @@ cmake --build build-fuzz -j"$(nproc)" --target fuzzers
 
 fuzzers=("$@")
 if [ ${#fuzzers[@]} -eq 0 ]; then
-  fuzzers=(fuzz_image fuzz_script fuzz_command_line fuzz_import_answer fuzz_x_bounds fuzz_model_import fuzz_emitter_file fuzz_effect_file)
+  fuzzers=(fuzz_image fuzz_script fuzz_command_line fuzz_import_answer fuzz_x_bounds fuzz_model_import fuzz_emitter_file fuzz_effect_file fuzz_effect_load)
 fi
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer-suppressions.txt:print_suppressions=0"

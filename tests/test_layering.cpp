@@ -8,7 +8,7 @@
 //   editor/panels            the editing panels, below the editor's commands
 //   particle, scene, view,   below it
 //   input
-//   runtime                  the device, the loop's figures, panel refreshes
+//   frame                    the device, the loop's figures, panel refreshes
 //   platform (Startup)       the platform as a whole
 //   platform/automation      command line, scripts, JSON
 //   platform/draw, ui        drawing helpers on the device; the interface on the window
@@ -51,7 +51,7 @@ const std::map<std::string, std::set<std::string>>& AllowedFolders() {
                                                     "platform/gfx",  "platform/draw",  "platform/import"};
     auto module = [&](std::set<std::string> modules) {
       modules.insert(platformServices.begin(), platformServices.end());
-      modules.insert("runtime");
+      modules.insert("frame");
       modules.insert("resources");
       return modules;
     };
@@ -68,7 +68,7 @@ const std::map<std::string, std::set<std::string>>& AllowedFolders() {
         {"platform/image_out", {"platform/os"}},
         {"platform", {"platform/os", "platform/ui"}},
         {"platform/sanitize", {}},
-        {"runtime", {"platform/math", "platform/os", "platform/gfx"}},
+        {"frame", {"platform/math", "platform/os", "platform/gfx"}},
         {"input", module({})},
         {"view", module({"input"})},
         {"scene", module({"input", "view"})},
@@ -173,12 +173,12 @@ std::vector<std::string> LayeringProblems(const Tree& tree) {
   return problems;
 }
 
-Tree ReadSourceTree() {
+Tree ReadSourceTree(const char* folder = "src") {
   Tree tree;
-  const fs::path root = fs::path(GLIMMERLOOM_SOURCE_DIR) / "src";
+  const fs::path root = fs::path(GLIMMERLOOM_SOURCE_DIR) / folder;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string ext = entry.path().extension().string();
-    if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+    if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".c")) continue;
     std::ifstream in(entry.path());
     std::stringstream text;
     text << in.rdbuf();
@@ -191,6 +191,26 @@ std::string Joined(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& l : lines) out += l + "\n";
   return out;
+}
+
+// The particle runtime is a library of its own: it includes only its own
+// headers and the system's, never the editor's (src/), and only its OpenGL
+// renderer and player reach a window or GL.
+TEST(Layering, TheParticleRuntimeStandsOnItsOwn) {
+  const Tree runtime = ReadSourceTree("runtime");
+  ASSERT_GT(runtime.size(), 5u) << "the runtime was not found";
+  std::vector<std::string> problems;
+  for (const Include& inc : IncludesOf(runtime)) {
+    const std::string folder = FolderOf(inc.from);
+    const bool graphical = folder.rfind("gl", 0) == 0 || folder.rfind("player", 0) == 0;
+    if (!graphical && PlatformOnly(inc.to, inc.quoted))
+      problems.push_back(inc.from + " includes " + inc.to + ": the simulation draws nothing");
+    if (!inc.quoted) continue;
+    const bool own = runtime.count(inc.to) || runtime.count("include/" + inc.to) ||
+                     runtime.count(folder + "/" + inc.to);
+    if (!own) problems.push_back(inc.from + " includes " + inc.to + ", which is not the runtime's own");
+  }
+  EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
 TEST(Layering, TheSourceTreeIncludesOnlyDownwardAndHasNoCycle) {

@@ -9,7 +9,7 @@
 #include "particle/emitter.h"
 #include "platform/input/input.h"
 #include "platform/platform.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "shell/modules.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/gfx/gfx_gl.h"
 #include "platform/input/input.h"
 #include "platform/platform.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "scene/mesh_field.h"
 #include "scene/shadow.h"
 #include "scene/sky_dome.h"

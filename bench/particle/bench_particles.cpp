@@ -4,7 +4,7 @@
 
 #include "particle/emitter.h"
 #include "particle/particle.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/input/input.h"
 #include "platform/os/os.h"
 #include "platform/platform.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "shell/main.h"
 #include "shell/modules.h"
 

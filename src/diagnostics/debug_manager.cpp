@@ -8,7 +8,7 @@
 #include "input/mouse.h"
 #include "platform/draw/gfxutil.h"
 #include "platform/os/os.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 
 namespace {
 

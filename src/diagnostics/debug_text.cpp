@@ -11,8 +11,8 @@
 #include "platform/draw/font.h"
 #include "platform/draw/gfxutil.h"
 #include "platform/os/os.h"
-#include "runtime/loop_stats.h"
-#include "runtime/renderer.h"
+#include "frame/loop_stats.h"
+#include "frame/renderer.h"
 
 namespace {
 

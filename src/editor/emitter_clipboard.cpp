@@ -6,7 +6,7 @@
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/os/os.h"
-#include "runtime/panel_refresh.h"
+#include "frame/panel_refresh.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "glfx/emitter_format.h"
 #include "particle/emitter.h"
 #include "platform/os/os.h"
 #include "platform/os/system.h"
@@ -25,22 +26,13 @@ void OnDropFiles(plat::HDROP hDrop);
 
 // The file format and its reading and writing, apart from the commands.
 
-constexpr std::size_t EMITTER_RECORD_SIZE = 84;   // the EMITTER record
-constexpr std::size_t EMITTER_FILE_SIZE = 120;    // record, ambient, gravity, rotation
-
-// What one file holds, in file order after the record.
-struct EmitterFileData {
-  EMITTER emitter{};
-  D3DXVECTOR3 ambient{0.0f, 0.0f, 0.0f};
-  D3DXVECTOR3 gravity{0.0f, 0.0f, 0.0f};
-  D3DXVECTOR3 rotation{0.0f, 0.0f, 0.0f};
-};
-
-// The 120 bytes of a file: little-endian, IEEE-754 singles, whatever the host.
-void EncodeEmitterFile(const EmitterFileData& data, std::uint8_t (&bytes)[EMITTER_FILE_SIZE]);
-// Lays `size` bytes over `data` from its start, as reading them into it would:
-// a short file replaces only the bytes it has, bytes past 120 are ignored.
-void DecodeEmitterFile(const std::uint8_t* bytes, std::size_t size, EmitterFileData& data);
+using glfx::EMITTER_FILE_SIZE;
+using glfx::EMITTER_RECORD_SIZE;
+using glfx::EmitterFileData;
+// The 120 bytes of a file and their reading live with the particle runtime,
+// which plays emitter files too.
+using glfx::DecodeEmitterFile;
+using glfx::EncodeEmitterFile;
 
 // Reads at most `maxBytes` (84 for the record only, 120 for everything) from
 // the file over `data`. False, with `data` untouched, when the file cannot be

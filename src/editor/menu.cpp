@@ -18,7 +18,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu_bar.h"
 #include "resources/resources.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "view/camera.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "export/export_sink.h"
 #include "export/offscreen.h"
 #include "platform/os/path.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "view/camera.h"
 
 namespace {

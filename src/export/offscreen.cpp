@@ -1,7 +1,7 @@
 #include "export/offscreen.h"
 
 #include "particle/particle.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "scene/mesh_field.h"
 #include "scene/shadow.h"
 #include "scene/sky_dome.h"

@@ -9,7 +9,7 @@
 #include "export/offscreen.h"
 #include "platform/image_out/image_out.h"
 #include "platform/os/os.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 
 namespace {
 

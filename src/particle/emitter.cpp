@@ -1,16 +1,19 @@
 #include "particle/emitter.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "particle/effect_instance.h"
 #include "particle/particle.h"
-#include "runtime/panel_refresh.h"
+#include "frame/panel_refresh.h"
 #include "view/camera.h"
 
 namespace {
 
-EMITTER g_aEmitter[EMITTER_MAX];
+// The slots are the editor's effect's (see particle/effect_instance.h).
+EMITTER (&g_aEmitter)[EMITTER_MAX] = GetLiveEffect().aEmitter;
 EMITTER* g_pEmitter = nullptr;
 int g_nEmitterNum = 0;
 int g_nEditEmitterIndex = 0;
@@ -42,18 +45,11 @@ void AddEmitter() {
   for (int i = 0; i < EMITTER_MAX; ++i) {
     EMITTER& e = g_aEmitter[i];
     if (e.inUse) continue;
-    e.center = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    e.speed = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
-    e.velocity = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
-    e.color = D3DXCOLOR(0.5f, 0.2f, 0.8f, 1.0f);
-    e.radius = 5.0f;
-    e.theta = 628;
-    e.theta_offset = 0;
-    e.phy = 628;
-    e.phy_offset = 0;
-    e.life = 100;
-    e.textureIndex = 0;
-    e.inUse = 1;
+    // Every field from center to inUse; the reserved bytes stay.
+    std::uint8_t reserved[sizeof e.reserved];
+    std::memcpy(reserved, e.reserved, sizeof reserved);
+    e = glfx::DefaultEmitter();
+    std::memcpy(e.reserved, reserved, sizeof reserved);
     CountSlotChange(false, true);
     return;
   }
@@ -65,12 +61,7 @@ void UpdateEmitter() {
   if (GetKeyboardTrigger(DIK_SPACE)) AddEmitter();
 
   // Every slot in use emits, the lower slots first.
-  for (int i = 0; i < EMITTER_MAX; ++i) {
-    const EMITTER& e = g_aEmitter[i];
-    if (!e.inUse) continue;
-    SetParticle(&e.center, &e.speed, &e.velocity, &e.color, e.radius, e.theta, e.theta_offset, e.phy, e.phy_offset,
-                e.life, e.textureIndex);
-  }
+  EmitParticles();
 }
 
 EMITTER* GetEmitter() { return g_aEmitter; }

@@ -5,41 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "glfx/effect.h"
 #include "platform/math/d3d_types.h"
 
-constexpr int EMITTER_MAX = 32;
+constexpr int EMITTER_MAX = glfx::EMITTER_MAX;
 
 // One emitter, 84 bytes, little-endian; also the body of an emitter file, so
-// the layout is exact.
-struct EMITTER {
-  D3DXVECTOR3 center;     // emission origin
-  D3DXVECTOR3 speed;      // per-axis speed of a new particle, units per update
-  D3DXVECTOR3 velocity;   // per-axis speed factor applied every update
-  D3DXCOLOR color;        // start colour
-  float radius;           // half the side of a particle square
-  std::int32_t theta;         // polar spread, hundredths of a radian
-  std::int32_t theta_offset;  // added to the polar draw
-  std::int32_t phy;           // azimuth spread, hundredths of a radian
-  std::int32_t phy_offset;    // added to the azimuth draw
-  std::int32_t life;          // lifetime of a new particle, in updates
-  std::int32_t textureIndex;  // particle texture table entry
-  std::uint8_t inUse;         // 1: the slot holds an emitter
-  std::uint8_t reserved[3];   // filler; kept as loaded, never read
-};
-static_assert(sizeof(EMITTER) == 84);
-static_assert(offsetof(EMITTER, center) == 0);
-static_assert(offsetof(EMITTER, speed) == 12);
-static_assert(offsetof(EMITTER, velocity) == 24);
-static_assert(offsetof(EMITTER, color) == 36);
-static_assert(offsetof(EMITTER, radius) == 52);
-static_assert(offsetof(EMITTER, theta) == 56);
-static_assert(offsetof(EMITTER, theta_offset) == 60);
-static_assert(offsetof(EMITTER, phy) == 64);
-static_assert(offsetof(EMITTER, phy_offset) == 68);
-static_assert(offsetof(EMITTER, life) == 72);
-static_assert(offsetof(EMITTER, textureIndex) == 76);
-static_assert(offsetof(EMITTER, inUse) == 80);
-static_assert(offsetof(EMITTER, reserved) == 81);
+// the layout is exact (the particle runtime's record).
+using EMITTER = glfx::EmitterRecord;
 
 void InitEmitter();
 void UninitEmitter();

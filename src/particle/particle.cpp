@@ -6,23 +6,23 @@
 #include <cstring>
 #include <string>
 
-#include "particle/random.h"
+#include "particle/effect_instance.h"
 #include "platform/draw/gfxutil.h"
 #include "platform/math/d3dx_math.h"
 #include "platform/os/os.h"
 #include "platform/os/path.h"
 #include "platform/os/random_seed.h"
 #include "platform/os/system.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "view/camera.h"
 
-D3DXVECTOR3 g_vecGravity(0.0f, 0.0f, 0.0f);
-D3DXVECTOR3 g_vecAmbient(0.0f, 0.0f, 0.0f);
-D3DXVECTOR3 g_vecRotation(0.0f, 0.0f, 0.0f);
-bool g_bAdd = true;
-bool g_bSub = false;
-bool g_bAutoRotation = false;
-bool g_bLighting = false;
+D3DXVECTOR3& g_vecGravity = GetLiveEffect().gravity;
+D3DXVECTOR3& g_vecAmbient = GetLiveEffect().ambient;
+D3DXVECTOR3& g_vecRotation = GetLiveEffect().rotation;
+bool& g_bAdd = GetLiveEffect().bAdd;
+bool& g_bSub = GetLiveEffect().bSub;
+bool& g_bAutoRotation = GetLiveEffect().bAutoRotation;
+bool& g_bLighting = GetLiveEffect().bLighting;
 
 LPDIRECT3DTEXTURE9 g_apTexture[TEXTURE_MAX] = {};
 char* g_apTextureName[TEXTURE_MAX] = {};
@@ -30,34 +30,7 @@ int g_nTextureCount = 0;
 
 namespace {
 
-PARTICLE g_aParticle[PARTICLE_MAX];
-// A particle's direction never changes, so its sines and cosines are taken once, at birth.
-struct Direction {
-  float sinTheta, cosTheta, sinPhy, cosPhy;
-};
-Direction g_aDirection[PARTICLE_MAX];
 LPDIRECT3DVERTEXBUFFER9 g_pVtxBuffParticle = nullptr;
-// Every slot below this one is live, so the search for the first free slot
-// starts here instead of at 0: the same slot, found without rescanning.
-int g_nFirstFree = 0;
-
-// Polar and azimuth angles: a random draw within the spread plus the offset,
-// in hundredths of a radian. A zero spread counts as 1; the sum is taken in
-// 64 bits so no stored offset can overflow it.
-float DrawAngle(int nSpread, int nOffset, int nShift) {
-  const std::int64_t spread = nSpread == 0 ? 1 : nSpread;
-  const std::int64_t sum = Random() % spread + nOffset + nShift;
-  return static_cast<float>(sum) * 0.01f;
-}
-
-// The built-in textures, in the order that gives their indices.
-const char* const LOAD_TEXTURE_NAME[] = {
-    "data\\TEXTURE\\shadow000.png",  "data\\TEXTURE\\effect001.jpg", "data\\TEXTURE\\effect002.jpg",
-    "data\\TEXTURE\\effect003.jpg",  "data\\TEXTURE\\effect004.jpg", "data\\TEXTURE\\effect005.jpg",
-    "data\\TEXTURE\\effect006.jpg",  "data\\TEXTURE\\effect007.jpg", "data\\TEXTURE\\effect008.jpg",
-    "data\\TEXTURE\\effect009.jpg",  "data\\TEXTURE\\effect010.jpg", "data\\TEXTURE\\effect011.jpg",
-    "data\\TEXTURE\\effect012.jpg",  "data\\TEXTURE\\shine000.jpg",
-};
 
 const char* const TEXTURE_ERROR_TEXT = "テクスチャファイルの読み込みに失敗しました!";
 const char* const TEXTURE_ERROR_CAPTION = "TEXTURE LOAD ERROR!!";
@@ -99,24 +72,16 @@ void SetParticleLighting(bool bLighting) { g_bLighting = bLighting; }
 
 void InitParticle() {
   UninitParticle();  // a second start replaces what the first one made instead of leaking it
-  SeedRandom(plat::RandomSeed());
-  for (PARTICLE& p : g_aParticle) {
-    p = PARTICLE{};
-    p.pos = D3DXVECTOR3(10.0f, 10.0f, 100.0f);
-    p.speed = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    p.velocity = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
-    p.rotation = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    p.life = 0;
-    p.radius = 5.0f;
-    p.color = D3DXCOLOR(0.5f, 0.2f, 0.8f, 1.0f);
-    p.textureIndex = 0;
-  }
-  g_nFirstFree = 0;
+  // The pool is the editor's instance's: made once, with the run's seed, and
+  // emptied at every start.
+  glfx::Instance& instance = GetLiveInstance();
+  if (!instance.Created()) instance.Create(&GetLiveEffect(), PARTICLE_MAX, 1);
+  instance.Restart(plat::RandomSeed());
 
   LPDIRECT3DDEVICE9 pDevice = GetDevice();
   if (pDevice == nullptr) return;
   CreateParticleVertexBuffer(pDevice);
-  for (const char* pName : LOAD_TEXTURE_NAME) {
+  for (const char* pName : glfx::BUILTIN_TEXTURE_NAMES) {
     if (!LoadIntoTable(pDevice, pName)) continue;  // the next file takes this entry
     g_apTextureName[g_nTextureCount] = CopyName(pName);
     g_aTextureSource[g_nTextureCount] = SourceOf(pName);
@@ -181,8 +146,9 @@ void DrawParticle() {
 
   const D3DXMATRIX mtxViewInverse = GetInverseViewMatrix();
   D3DXMATRIX mtxRotarion, mtxTranslation, mtxWorld;
+  const PARTICLE* pool = GetParticlePool();
   for (int i = 0; i < PARTICLE_MAX; ++i) {
-    const PARTICLE& p = g_aParticle[i];
+    const PARTICLE& p = pool[i];
     if (p.life == 0) continue;
     D3DXMatrixRotationYawPitchRoll(&mtxRotarion, p.rotation.y, p.rotation.x, p.rotation.z);
     D3DXMatrixTranslation(&mtxTranslation, p.pos.x, p.pos.y, p.pos.z);
@@ -203,71 +169,31 @@ void DrawParticle() {
 void SetParticle(const D3DXVECTOR3* pCenter, const D3DXVECTOR3* pSpeed, const D3DXVECTOR3* pVelocity,
                  const D3DXCOLOR* pColor, float fRadius, int nTheta, int nThetaOffset, int nPhy, int nPhyOffset,
                  int nLife, int nTextureIndex) {
-  int i = g_nFirstFree;
-  while (i < PARTICLE_MAX && g_aParticle[i].life != 0) ++i;
-  g_nFirstFree = i;
-  if (i == PARTICLE_MAX) return;  // pool full: dropped
-
-  PARTICLE& p = g_aParticle[i];
-  p.pos = *pCenter;
-  p.speed = *pSpeed;
-  p.velocity = *pVelocity;
-  p.theta = DrawAngle(nTheta, nThetaOffset, -157);
-  p.phy = DrawAngle(nPhy, nPhyOffset, 157);
-  g_aDirection[i] = {std::sin(p.theta), std::cos(p.theta), std::sin(p.phy), std::cos(p.phy)};
-  p.color = *pColor;
-  p.radius = fRadius;
-  p.life = nLife;
-  p.ambient = g_vecAmbient;
-  p.gravity = g_vecGravity;
-  p.rotation = g_vecRotation;
-  p.textureIndex = nTextureIndex;
-  const float life = static_cast<float>(nLife);
-  p.colorStep.a = (pColor->a / life) * 0.1f;
-  p.colorStep.r = pColor->r / life;
-  p.colorStep.g = pColor->g / life;
-  p.colorStep.b = pColor->b / life;
-  if (p.life != 0) g_nFirstFree = i + 1;
+  GetLiveInstance().SetParticle(pCenter, pSpeed, pVelocity, pColor, fRadius, nTheta, nThetaOffset, nPhy, nPhyOffset,
+                                nLife, nTextureIndex);
 }
+
+void EmitParticles() { GetLiveInstance().Emit(); }
 
 void UpdateParticle() {
   // Without a vertex buffer there is nothing to draw the particles with.
   if (g_pVtxBuffParticle == nullptr) return;
+  GetLiveInstance().Move();
+
   VERTEX_3D* pVtx = nullptr;
   g_pVtxBuffParticle->Lock(0, 0, reinterpret_cast<void**>(&pVtx), 0);
-
+  const PARTICLE* pool = GetParticlePool();
   for (int i = 0; i < PARTICLE_MAX; ++i) {
-    PARTICLE& p = g_aParticle[i];
-    if (p.life == 0) continue;
-    --p.life;
-    p.color -= p.colorStep;
-    if (p.color.a < 0.0f) p.color.a = 0.0f;
-    p.speed.x *= p.velocity.x;
-    p.speed.y *= p.velocity.y;
-    p.speed.z *= p.velocity.z;
-    const Direction& d = g_aDirection[i];
-    p.pos.x += d.sinTheta * p.speed.x * d.cosPhy;
-    p.pos.y += d.cosTheta * p.speed.y;
-    p.pos.z += d.sinTheta * p.speed.z * d.sinPhy;
-    p.pos += p.gravity;
-    p.gravity += p.gravity * 0.1f;
-    p.pos += p.ambient;
-    if (g_bAutoRotation) p.rotation += g_vecRotation;
+    if (pool[i].life == 0) continue;
     SetParticleVertexPosition(pVtx, i);
     SetParticleVertexColor(pVtx, i);
-    if (p.life == 0 && i < g_nFirstFree) g_nFirstFree = i;
   }
-
   g_pVtxBuffParticle->Unlock();
 }
 
-const PARTICLE* GetParticlePool() { return g_aParticle; }
+const PARTICLE* GetParticlePool() { return GetLiveInstance().Pool(); }
 
-int GetLiveParticleCount() {
-  int n = 0;
-  for (const PARTICLE& p : g_aParticle) n += p.life != 0;
-  return n;
-}
+int GetLiveParticleCount() { return GetLiveInstance().LiveCount(); }
 
 HRESULT CreateParticleVertexBuffer(LPDIRECT3DDEVICE9 pDevice) {
   if (FAILED(pDevice->CreateVertexBuffer(sizeof(VERTEX_3D) * 4 * PARTICLE_MAX, D3DUSAGE_WRITEONLY, FVF_VERTEX_3D,
@@ -291,7 +217,7 @@ HRESULT CreateParticleVertexBuffer(LPDIRECT3DDEVICE9 pDevice) {
 LPDIRECT3DVERTEXBUFFER9 GetParticleVertexBuffer() { return g_pVtxBuffParticle; }
 
 void SetParticleVertexPosition(VERTEX_3D* pVtx, int nIdx) {
-  const float r = g_aParticle[nIdx].radius;
+  const float r = GetParticlePool()[nIdx].radius;
   VERTEX_3D* v = pVtx + 4 * nIdx;
   v[0].pos = D3DXVECTOR3(-r, r, 0.0f);
   v[1].pos = D3DXVECTOR3(r, r, 0.0f);
@@ -300,7 +226,7 @@ void SetParticleVertexPosition(VERTEX_3D* pVtx, int nIdx) {
 }
 
 void SetParticleVertexColor(VERTEX_3D* pVtx, int nIdx) {
-  const D3DCOLOR col = static_cast<D3DCOLOR>(g_aParticle[nIdx].color);
+  const D3DCOLOR col = static_cast<D3DCOLOR>(GetParticlePool()[nIdx].color);
   VERTEX_3D* v = pVtx + 4 * nIdx;
   v[0].col = v[1].col = v[2].col = v[3].col = col;
 }

@@ -2,36 +2,31 @@
 // the vertex buffer holding one textured square per pool slot.
 #pragma once
 
+#include "glfx/effect.h"
 #include "platform/gfx/gfx.h"
 #include "scene/vertex_3d.h"
 
-constexpr int PARTICLE_MAX = 4096;
-constexpr int TEXTURE_MAX = 256;
+constexpr int PARTICLE_MAX = glfx::PARTICLE_MAX;
+constexpr int TEXTURE_MAX = glfx::TEXTURE_MAX;
 
-struct PARTICLE {
-  D3DXVECTOR3 rotation;  // pitch (x), yaw (y), roll (z) in radians, used when drawing
-  D3DXVECTOR3 pos;
-  D3DXVECTOR3 speed;     // per-axis speed, units per update
-  D3DXVECTOR3 ambient;   // drift added every update
-  D3DXVECTOR3 velocity;  // per-axis speed factor applied every update
-  D3DXCOLOR color;
-  D3DXCOLOR colorStep;   // subtracted from color every update
-  float radius;
-  float theta;           // polar angle from +Y, radians
-  float phy;             // azimuth in the X-Z plane from +X toward +Z, radians
-  int life;              // updates left; 0 = free slot
-  int textureIndex;
-  D3DXVECTOR3 gravity;   // added every update, then grown by 10 %
-};
+// One pool slot (the particle runtime's record): rotation (pitch x, yaw y,
+// roll z, radians, used when drawing), pos, speed (per axis, units per
+// update), ambient (drift added every update), velocity (speed factor every
+// update), color, colorStep (subtracted from color every update), radius,
+// theta (polar angle from +Y), phy (azimuth in the X-Z plane from +X toward
+// +Z), life (updates left; 0 = free slot), textureIndex, gravity (added every
+// update, then grown by 10 %).
+using PARTICLE = glfx::Particle;
 
-// Global particle settings, applied to every particle.
-extern D3DXVECTOR3 g_vecGravity;
-extern D3DXVECTOR3 g_vecAmbient;
-extern D3DXVECTOR3 g_vecRotation;
-extern bool g_bAdd;
-extern bool g_bSub;
-extern bool g_bAutoRotation;
-extern bool g_bLighting;
+// Global particle settings, applied to every particle: fields of the effect
+// the editor's instance plays (see particle/effect_instance.h).
+extern D3DXVECTOR3& g_vecGravity;
+extern D3DXVECTOR3& g_vecAmbient;
+extern D3DXVECTOR3& g_vecRotation;
+extern bool& g_bAdd;
+extern bool& g_bSub;
+extern bool& g_bAutoRotation;
+extern bool& g_bLighting;
 
 void SetParticleAdd(bool bAdd);
 void SetParticleSub(bool bSub);
@@ -41,6 +36,8 @@ void SetParticleLighting(bool bLighting);
 void InitParticle();
 void UninitParticle();
 void UpdateParticle();
+// The emission pass: every emitter in use gives one particle, the lower slots first.
+void EmitParticles();
 void SetParticle(const D3DXVECTOR3* pCenter, const D3DXVECTOR3* pSpeed, const D3DXVECTOR3* pVelocity,
                  const D3DXCOLOR* pColor, float fRadius, int nTheta, int nThetaOffset, int nPhy, int nPhyOffset,
                  int nLife, int nTextureIndex);

@@ -2,7 +2,7 @@
 
 #include "platform/draw/gfxutil.h"
 #include "platform/os/os.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 
 namespace scene {
 

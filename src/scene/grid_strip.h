@@ -10,13 +10,14 @@
 
 #include <cstdint>
 
+#include "glfx/effect_format.h"
 #include "platform/gfx/gfx.h"
 #include "scene/vertex_3d.h"
 
 namespace scene {
 
 // Indices are 16-bit, so no grid may have more vertices than this.
-constexpr std::uint64_t GRID_VERTEX_LIMIT = 65536;
+constexpr std::uint64_t GRID_VERTEX_LIMIT = glfx::GRID_VERTEX_LIMIT;  // effect files keep to it too
 constexpr std::uint32_t NO_APEX = 0xFFFFFFFFu;
 
 std::uint64_t GridStripIndexCount(std::uint64_t rows, std::uint64_t columns);

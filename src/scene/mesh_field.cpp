@@ -1,6 +1,6 @@
 #include "scene/mesh_field.h"
 
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 
 namespace {
 

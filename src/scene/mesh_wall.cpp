@@ -1,6 +1,6 @@
 #include "scene/mesh_wall.h"
 
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 
 namespace {
 

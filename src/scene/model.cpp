@@ -10,7 +10,7 @@
 #include "platform/input/keycodes.h"
 #include "platform/math/d3dx_math.h"
 #include "platform/os/os.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/draw/gfxutil.h"
 #include "platform/os/os.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "scene/grid_strip.h"
 #include "scene/vertex_3d.h"
 

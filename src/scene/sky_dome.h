@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "glfx/effect_format.h"
 #include "platform/gfx/gfx.h"
 
 struct SKY_DOME_PARAM {
@@ -16,8 +17,8 @@ struct SKY_DOME_PARAM {
 };
 
 // Division counts the 16-bit indices allow.
-constexpr std::uint32_t SKY_DOME_DIVISION_MIN = 1;
-constexpr std::uint32_t SKY_DOME_DIVISION_MAX = 127;
+constexpr std::uint32_t SKY_DOME_DIVISION_MIN = glfx::DOME_DIVISION_MIN;  // effect files keep to these too
+constexpr std::uint32_t SKY_DOME_DIVISION_MAX = glfx::DOME_DIVISION_MAX;
 
 void InitSkyDome();
 void UninitSkyDome();

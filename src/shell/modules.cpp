@@ -6,7 +6,7 @@
 #include "input/mouse.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "scene/mesh_field.h"
 #include "scene/mesh_wall.h"
 #include "scene/model.h"

@@ -6,7 +6,7 @@
 #include "input/mouse.h"
 #include "platform/input/keycodes.h"
 #include "platform/math/d3dx_math.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "view/light.h"
 
 #include "platform/math/d3dx_math.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 
 namespace {
 

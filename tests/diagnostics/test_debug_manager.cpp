@@ -8,7 +8,7 @@
 
 #include "diagnostics/debug_manager.h"
 #include "diagnostics/vertex_2d.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "tests/diagnostics/diagnostics_fixture.h"
 #include "tests/support/headless_input.h"
 

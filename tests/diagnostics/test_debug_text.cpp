@@ -9,7 +9,7 @@
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/draw/font.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "tests/diagnostics/diagnostics_fixture.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/headless_input.h"

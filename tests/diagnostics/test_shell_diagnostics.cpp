@@ -5,7 +5,7 @@
 #include "diagnostics/debug_manager.h"
 #include "diagnostics/debug_text.h"
 #include "platform/platform.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "shell/main.h"
 #include "shell/modules.h"
 #include "tests/diagnostics/diagnostics_fixture.h"

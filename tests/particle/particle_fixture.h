@@ -10,7 +10,7 @@
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/input/input_device.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "tests/support/headless_input.h"
 #include "view/camera.h"
 

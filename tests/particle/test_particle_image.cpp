@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "particle/particle.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "tests/support/gl_context.h"
 #include "view/camera.h"
 

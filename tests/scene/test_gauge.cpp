@@ -8,7 +8,7 @@
 
 #include "platform/math/d3dx_math.h"
 #include "platform/os/os.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "scene/gauge_billboard.h"
 #include "tests/support/headless_input.h"
 #include "view/camera.h"

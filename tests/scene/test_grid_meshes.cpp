@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "scene/grid_strip.h"
 #include "scene/mesh_cylinder.h"
 #include "scene/mesh_field.h"

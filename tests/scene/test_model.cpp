@@ -17,7 +17,7 @@
 #include "platform/input/keycodes.h"
 #include "platform/math/d3dx_math.h"
 #include "platform/os/os.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "scene/model.h"
 #include "tests/support/headless_input.h"
 

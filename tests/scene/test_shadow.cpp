@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "scene/shadow.h"
 #include "scene/vertex_3d.h"
 #include "tests/support/gl_context.h"

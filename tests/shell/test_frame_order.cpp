@@ -3,7 +3,7 @@
 
 #include "particle/particle.h"
 #include "platform/platform.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "scene/mesh_field.h"
 #include "shell/main.h"
 #include "shell/modules.h"

@@ -5,7 +5,7 @@
 
 #include "particle/emitter.h"
 #include "particle/particle.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "view/camera.h"
 
 namespace testsupport {

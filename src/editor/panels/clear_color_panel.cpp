@@ -8,7 +8,7 @@
 #include "editor/panels/emitter_panel.h"
 #include "editor/panels/grid_panel.h"
 #include "editor/panels/panel_copies.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/ui/dialog.h"
-#include "runtime/panel_refresh.h"
+#include "frame/panel_refresh.h"
 
 plat::INT_PTR ClearColorPanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM lParam);
 // Whether the panel fills and applies this copy: every open copy.

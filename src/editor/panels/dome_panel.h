@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/ui/dialog.h"
-#include "runtime/panel_refresh.h"
+#include "frame/panel_refresh.h"
 
 plat::INT_PTR DomePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM lParam);
 // Rebuilds the dome from the copy's fields; without one, from the newest open copy.

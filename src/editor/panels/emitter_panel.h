@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/ui/dialog.h"
-#include "runtime/panel_refresh.h"
+#include "frame/panel_refresh.h"
 
 plat::INT_PTR EmitterPanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM lParam);
 // Writes the copy's fields into the edited emitter; the other copies follow,

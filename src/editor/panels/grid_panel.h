@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/ui/dialog.h"
-#include "runtime/panel_refresh.h"
+#include "frame/panel_refresh.h"
 
 plat::INT_PTR FieldPanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM lParam);
 plat::INT_PTR WallPanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM lParam);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/ui/dialog.h"
-#include "runtime/panel_refresh.h"
+#include "frame/panel_refresh.h"
 
 plat::INT_PTR ParticlePanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM lParam);
 // Reads the three vectors from the copy; without one, from the newest open copy.

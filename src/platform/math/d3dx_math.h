@@ -47,7 +47,7 @@ D3DXMATRIX* D3DXMatrixTranspose(D3DXMATRIX* pOut, const D3DXMATRIX* pM);
 // the inverse-transpose of its upper 3x3, with zero translation. Normals come
 // out unnormalised under scaling. When the 3x3 is singular, the upper 3x3 of
 // `world` itself is returned instead.
-D3DXMATRIX NormalMatrix(const D3DXMATRIX& world);
+using glfx::NormalMatrix;
 
 // --- Vectors --------------------------------------------------------------
 

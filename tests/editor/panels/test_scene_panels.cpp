@@ -13,7 +13,7 @@
 #include "platform/os/language.h"
 #include "platform/ui/dialog.h"
 #include "resources/resources.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "scene/mesh_field.h"
 #include "scene/mesh_wall.h"
 #include "scene/sky_dome.h"

@@ -15,7 +15,7 @@
 #include "particle/particle.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_gl.h"
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 #include "tests/support/gl_context.h"
 #include "view/camera.h"
 

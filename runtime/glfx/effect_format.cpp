@@ -1,4 +1,3 @@
-// The effect document's text: writing and checked reading.
 #include <cfloat>
 #include <charconv>
 #include <cstdlib>
@@ -12,10 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "editor/effect_file.h"
-#include "scene/grid_strip.h"
-#include "scene/sky_dome.h"
+#include "glfx/effect_format.h"
 
+namespace glfx {
 namespace {
 
 using nlohmann::json;
@@ -40,20 +38,20 @@ struct Writer {
     if (!std::isfinite(v) && error.empty()) error = field + ": " + std::to_string(v) + " is not a finite number";
     return std::isfinite(v) ? json(ShortestDouble(v)) : json(nullptr);
   }
-  json Vector(const D3DXVECTOR3& v, const std::string& field) {
+  json Vector(const Vec3& v, const std::string& field) {
     return json::array({Number(v.x, field + "[0]"), Number(v.y, field + "[1]"), Number(v.z, field + "[2]")});
   }
-  json Colour(const D3DXCOLOR& c, const std::string& field) {
+  json Colour(const Color& c, const std::string& field) {
     return json::array({Number(c.r, field + "[0]"), Number(c.g, field + "[1]"), Number(c.b, field + "[2]"),
                         Number(c.a, field + "[3]")});
   }
-  json Grid(const EFFECT_GRID& g, const std::string& field) {
+  json Grid(const EffectGrid& g, const std::string& field) {
     return json{{"corner", Vector(g.corner, field + ".corner")},
                 {"rows", g.rows},
                 {"columns", g.columns},
                 {"block_size", Number(g.blockSize, field + ".block_size")}};
   }
-  json Emitter(const EMITTER& e, const std::string& field) {
+  json Emitter(const EmitterRecord& e, const std::string& field) {
     return json{{"inUse", e.inUse},
                 {"center", Vector(e.center, field + ".center")},
                 {"speed", Vector(e.speed, field + ".speed")},
@@ -293,21 +291,21 @@ class Reader {
     if (s.find('\0') != std::string::npos) return Fail(Join(field, key), "must not hold a zero character"), std::string();
     return s;
   }
-  D3DXVECTOR3 Vector(const json& object, const std::string& field, const char* key) {
+  Vec3 Vector(const json& object, const std::string& field, const char* key) {
     const json* v = Array(object, field, key, 3, 3);
     if (!v) return {};
     const std::string name = Join(field, key);
     return {Float((*v)[0], name + "[0]"), Float((*v)[1], name + "[1]"), Float((*v)[2], name + "[2]")};
   }
-  D3DXCOLOR Colour(const json& object, const std::string& field, const char* key, double low, double high) {
+  Color Colour(const json& object, const std::string& field, const char* key, double low, double high) {
     const json* v = Array(object, field, key, 4, 4);
     if (!v) return {};
     const std::string name = Join(field, key);
     return {Float((*v)[0], name + "[0]", low, high), Float((*v)[1], name + "[1]", low, high),
             Float((*v)[2], name + "[2]", low, high), Float((*v)[3], name + "[3]", low, high)};
   }
-  EFFECT_GRID Grid(const json& object, const std::string& field, const char* key) {
-    EFFECT_GRID g;
+  EffectGrid Grid(const json& object, const std::string& field, const char* key) {
+    EffectGrid g;
     const json* v = Object(object, field, key);
     if (!v) return g;
     const std::string name = Join(field, key);
@@ -315,7 +313,7 @@ class Reader {
     g.rows = static_cast<unsigned int>(Integer(*v, name, "rows", 1, 65535));
     g.columns = static_cast<unsigned int>(Integer(*v, name, "columns", 1, 65535));
     g.blockSize = Float(*v, name, "block_size", 1e-6, 1e6);
-    if (!Failed() && (g.rows + 1ull) * (g.columns + 1ull) > scene::GRID_VERTEX_LIMIT)
+    if (!Failed() && (g.rows + 1ull) * (g.columns + 1ull) > GRID_VERTEX_LIMIT)
       Fail(name, "is too large: (rows + 1) x (columns + 1) must be at most 65536 vertices");
     return g;
   }
@@ -340,7 +338,7 @@ class Reader {
   static std::string Range(double low, double high) { return Number(low) + ".." + Number(high); }
 };
 
-void ReadEmitter(Reader& r, const json& v, const std::string& name, std::size_t textureCount, EMITTER& e) {
+void ReadEmitter(Reader& r, const json& v, const std::string& name, std::size_t textureCount, EmitterRecord& e) {
   if (!v.is_object()) return r.Fail(name, "must be an object");
   e.inUse = static_cast<std::uint8_t>(r.Integer(v, name, "inUse", 0, 255));
   e.center = r.Vector(v, name, "center");
@@ -364,7 +362,7 @@ void ReadEmitter(Reader& r, const json& v, const std::string& name, std::size_t 
 
 }  // namespace
 
-std::string EncodeEmitterText(const EMITTER& emitter, const EFFECT_TEXTURE& texture) {
+std::string EncodeEmitterText(const EmitterRecord& emitter, const EffectTexture& texture) {
   Writer w;
   json doc = w.Emitter(emitter, "emitter");
   doc["format"] = EMITTER_TEXT_FORMAT_NAME;
@@ -372,7 +370,7 @@ std::string EncodeEmitterText(const EMITTER& emitter, const EFFECT_TEXTURE& text
   return JoinNumberLists(doc.dump(2, ' ', false, json::error_handler_t::replace)) + "\n";
 }
 
-bool DecodeEmitterText(std::string_view text, EMITTER& emitter, EFFECT_TEXTURE& texture, std::string& error) {
+bool DecodeEmitterText(std::string_view text, EmitterRecord& emitter, EffectTexture& texture, std::string& error) {
   json doc;
   std::string duplicate;
   if (!ParseDocument(text, doc, duplicate) || !doc.is_object()) {
@@ -382,9 +380,9 @@ bool DecodeEmitterText(std::string_view text, EMITTER& emitter, EFFECT_TEXTURE& 
   Reader r;
   if (const auto format = doc.find("format"); format != doc.end() && *format != EMITTER_TEXT_FORMAT_NAME)
     r.Fail("format", std::string("must be \"") + EMITTER_TEXT_FORMAT_NAME + "\"");
-  EMITTER e{};
+  EmitterRecord e{};
   ReadEmitter(r, doc, "", EFFECT_TEXTURE_MAX, e);
-  EFFECT_TEXTURE t;
+  EffectTexture t;
   if (doc.contains("texture") && !r.Failed()) {
     if (const json* tex = r.Object(doc, "", "texture")) {
       t.file = r.Text(*tex, "texture", "file", true);
@@ -400,13 +398,13 @@ bool DecodeEmitterText(std::string_view text, EMITTER& emitter, EFFECT_TEXTURE& 
   return true;
 }
 
-bool EncodeEffect(const EFFECT& effect, std::string& text, std::string& error) {
+bool EncodeEffect(const EffectDocument& effect, std::string& text, std::string& error) {
   Writer w;
   json slots = json::array();
   for (int i = 0; i < EMITTER_MAX; ++i)
     slots.push_back(w.Emitter(effect.aEmitter[i], "emitters.slots[" + std::to_string(i) + "]"));
   json textures = json::array();
-  for (const EFFECT_TEXTURE& t : effect.textures) textures.push_back(json{{"file", t.file}, {"name", t.name}});
+  for (const EffectTexture& t : effect.textures) textures.push_back(json{{"file", t.file}, {"name", t.name}});
   const json doc = {
       {"format", EFFECT_FORMAT_NAME},
       {"version", EFFECT_FORMAT_VERSION},
@@ -438,7 +436,8 @@ bool EncodeEffect(const EFFECT& effect, std::string& text, std::string& error) {
   return true;
 }
 
-bool DecodeEffect(std::string_view text, EFFECT& effect, std::string& error) {
+bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& error, bool* tooNew) {
+  if (tooNew) *tooNew = false;
   json doc;
   std::string duplicate;
   if (!ParseDocument(text, doc, duplicate)) {
@@ -450,7 +449,7 @@ bool DecodeEffect(std::string_view text, EFFECT& effect, std::string& error) {
     return false;
   }
   Reader r;
-  EFFECT e;
+  EffectDocument e;
   const std::string format = r.Text(doc, "", "format", true);
   if (!r.Failed() && format != EFFECT_FORMAT_NAME) r.Fail("format", "is \"" + format + "\", not " + EFFECT_FORMAT_NAME);
   const json* version = r.Member(doc, "", "version");
@@ -458,6 +457,7 @@ bool DecodeEffect(std::string_view text, EFFECT& effect, std::string& error) {
     if (!version->is_number_integer() || version->get<long long>() < 1) {
       r.Fail("version", "must be a whole number of 1 or more");
     } else if (version->get<long long>() > EFFECT_FORMAT_VERSION) {
+      if (tooNew) *tooNew = true;
       r.Fail("version", std::to_string(version->get<long long>()) + " is newer than this editor reads (" +
                             std::to_string(EFFECT_FORMAT_VERSION) + ")");
     }
@@ -472,7 +472,7 @@ bool DecodeEffect(std::string_view text, EFFECT& effect, std::string& error) {
         r.Fail(name, "must be an object");
         break;
       }
-      EFFECT_TEXTURE entry;
+      EffectTexture entry;
       entry.file = r.Text(t, name, "file", false);
       entry.name = r.Text(t, name, "name", false);
       e.textures.push_back(std::move(entry));
@@ -501,7 +501,7 @@ bool DecodeEffect(std::string_view text, EFFECT& effect, std::string& error) {
       e.domePosition = r.Vector(*dome, "scene.dome", "position");
       e.domeRadius = r.Float(*dome, "scene.dome", "radius", 1e-6, 1e6);
       e.domeDivisions = static_cast<unsigned int>(
-          r.Integer(*dome, "scene.dome", "divisions", SKY_DOME_DIVISION_MIN, SKY_DOME_DIVISION_MAX));
+          r.Integer(*dome, "scene.dome", "divisions", DOME_DIVISION_MIN, DOME_DIVISION_MAX));
     }
     e.field = r.Grid(*scene, "scene", "field");
     e.wall = r.Grid(*scene, "scene", "wall");
@@ -514,3 +514,5 @@ bool DecodeEffect(std::string_view text, EFFECT& effect, std::string& error) {
   effect = std::move(e);
   return true;
 }
+
+}  // namespace glfx

@@ -1,4 +1,4 @@
-#include "runtime/panel_refresh.h"
+#include "frame/panel_refresh.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runtime/loop_stats.h"
+#include "frame/loop_stats.h"
 
 namespace {
 int g_nFPS = 0;  // 0 until the first measurement

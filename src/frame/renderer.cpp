@@ -1,4 +1,4 @@
-#include "runtime/renderer.h"
+#include "frame/renderer.h"
 
 #include "platform/gfx/gfx_system.h"
 

@@ -1,0 +1,87 @@
+// The effect file (.glfx): everything that makes an effect, as one versioned
+// UTF-8 JSON document a person can read: all 32 emitter slots (the reserved
+// bytes too, so a .bin saved from a loaded effect is the same, byte for
+// byte), the emitter count and edit index, the three global vectors and four
+// switches, the editor's sky dome, field, wall and clear colour, and the
+// particle texture table. The README documents every field. The editor writes
+// and reads it, a game reads it, both through this one codec.
+//
+// Reading checks everything (types, ranges the editor can draw, counts,
+// texture references, keys given twice in one object) and refuses a bad
+// document with one message naming the field, changing nothing; unknown
+// fields are ignored; a newer version is refused. A number is taken as the
+// float its text rounds to, so every text that rounds to a finite float reads
+// (the shortest text written for FLT_MAX lies just above it).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "glfx/effect.h"
+
+namespace glfx {
+
+constexpr const char* EFFECT_FORMAT_NAME = "glimmerloom-effect";
+constexpr int EFFECT_FORMAT_VERSION = 1;
+// Documents larger than this are refused before they are read.
+constexpr std::size_t EFFECT_FILE_MAX_BYTES = 16u << 20;
+constexpr int EFFECT_TEXTURE_MAX = TEXTURE_MAX;
+// The editor's scene limits a document must keep: vertices of one grid (the
+// ground field, the wall), divisions of the sky dome.
+constexpr std::uint64_t GRID_VERTEX_LIMIT = 65536;
+constexpr std::uint32_t DOME_DIVISION_MIN = 1;
+constexpr std::uint32_t DOME_DIVISION_MAX = 127;
+
+// A grid of square blocks (the ground field, the wall).
+struct EffectGrid {
+  Vec3 corner{0.0f, 0.0f, 0.0f};
+  unsigned int rows = 0;
+  unsigned int columns = 0;
+  float blockSize = 0.0f;
+};
+
+// One entry of the particle texture table: `file` is where the image is,
+// relative to the effect file's folder ('/' separated) or absolute; `name` is
+// the table's own name for it (the built-in ones "data\TEXTURE\...", a
+// dropped one its file name), tried from the working folder when `file` is
+// not found.
+struct EffectTexture {
+  std::string file;
+  std::string name;
+};
+
+// The whole document: the effect, and what only the editor shows.
+struct EffectDocument : Effect {
+  int nEmitterNum = 0;
+  int nEditIndex = 0;
+  Vec3 domePosition{0.0f, 0.0f, 0.0f};
+  float domeRadius = 200.0f;
+  unsigned int domeDivisions = 10;
+  EffectGrid field;
+  EffectGrid wall;
+  Color clearColor{0.75294f, 0.75294f, 0.75294f, 0.0f};
+  std::vector<EffectTexture> textures;
+};
+
+// The document's text. False, with `error` naming the field, when a value
+// cannot be written (a number that is not finite).
+bool EncodeEffect(const EffectDocument& effect, std::string& text, std::string& error);
+// Reads and checks a document; on a refusal `effect` is left as it was and
+// `error` names the field and the problem. `tooNew`, when given, tells a
+// refusal for a version newer than this reader's.
+bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& error, bool* tooNew = nullptr);
+
+// One emitter as text, for the clipboard: the effect file's emitter object
+// (the same fields, so one copied out of a file pastes too), with
+// "format": "glimmerloom-emitter" and the slot's texture, by which another
+// editor finds it in its own table. Reading checks it as the file's reader
+// does; "format" and "texture" may be missing, an index may then name any of
+// EFFECT_TEXTURE_MAX textures (the caller checks it against its table).
+constexpr const char* EMITTER_TEXT_FORMAT_NAME = "glimmerloom-emitter";
+std::string EncodeEmitterText(const EmitterRecord& emitter, const EffectTexture& texture);
+bool DecodeEmitterText(std::string_view text, EmitterRecord& emitter, EffectTexture& texture, std::string& error);
+
+}  // namespace glfx

@@ -1,0 +1,47 @@
+// Camera-facing squares of an instance's live particles, as the editor draws
+// them: each corner turned to face the camera, then by the particle's own
+// rotation, then moved to the particle; the same arithmetic, to the bit, as
+// the editor's world transform of its square.
+#pragma once
+
+#include <cstdint>
+
+#include <glimmerloom/glfx.h>
+
+#include "glfx/instance.h"
+
+namespace glfx {
+
+// The C API's vertex and batch, so the caller's arrays are written as they are.
+using QuadVertex = glfx_vertex;
+using QuadBatch = glfx_batch;
+
+struct QuadTarget {
+  QuadVertex* vertices = nullptr;  // 4 per quad
+  float* normals = nullptr;        // optional: 3 per vertex
+  std::uint32_t maxQuads = 0;
+  QuadBatch* batches = nullptr;
+  std::uint32_t maxBatches = 0;
+  std::uint32_t quadsWritten = 0;
+  std::uint32_t batchesWritten = 0;
+  std::uint32_t quadsNeeded = 0;
+};
+
+// A straight-alpha colour as rgba8, R in the lowest byte.
+inline std::uint32_t PackRgba(const Color& c) {
+  return ColorByte(c.r) | (ColorByte(c.g) << 8) | (ColorByte(c.b) << 16) | (ColorByte(c.a) << 24);
+}
+
+// Fills `target` with the live particles' squares facing the camera whose
+// billboard matrix is `billboard` (see BillboardMatrix), in pool order;
+// indices below `textureCount` are textured, with `handles[index]` (when
+// given) in their batch. False when the arrays were too small (what fits is
+// written, whole).
+bool FillQuads(const Instance& instance, const Matrix& billboard, int textureCount, const std::uint64_t* handles,
+               QuadTarget& target);
+
+// The world box of every live particle's square, whichever way it faces;
+// false when none is live.
+bool ParticleBounds(const Instance& instance, Vec3& min, Vec3& max);
+
+}  // namespace glfx

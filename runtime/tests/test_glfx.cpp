@@ -1,0 +1,371 @@
+// The C API as a game uses it: loading and its refusals, textures handed to
+// the host, memory through the host's allocator, seeded and timed play,
+// quads into the caller's arrays, bounds and placement.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "glfx/emitter_format.h"
+
+namespace {
+
+struct Context {
+  glfx_context* ctx = nullptr;
+  explicit Context(const glfx_context_desc* desc = nullptr) { EXPECT_EQ(glfx_context_create(desc, &ctx), GLFX_OK); }
+  ~Context() { glfx_context_destroy(ctx); }
+};
+
+std::vector<glfx_particle> Particles(const glfx_instance* inst) {
+  std::vector<glfx_particle> out(glfx_instance_capacity(inst));
+  out.resize(glfx_instance_read_particles(inst, out.data(), static_cast<uint32_t>(out.size())));
+  return out;
+}
+
+bool Same(const std::vector<glfx_particle>& a, const std::vector<glfx_particle>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+std::string TempFolder() {
+  const std::string dir = std::filesystem::temp_directory_path() / ("glfx-test-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+}  // namespace
+
+TEST(GlfxLoad, RefusalsSayWhatAndWhere) {
+  Context c;
+  const std::string good = fixtures::Document();
+  std::string tooNew = good;
+  tooNew.replace(tooNew.find("\"version\": 1"), 12, "\"version\": 9");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint32_t format;
+    glfx_result result;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no JSON", "{not json", 0, GLFX_ERR_PARSE, "spark.glfx: not a JSON document"},
+      {"a field out of type", fixtures::Document({{"life", "\"long\""}}), 0, GLFX_ERR_PARSE,
+       "spark.glfx: emitters.slots[0].life"},
+      {"a texture index outside the table", fixtures::Document({{"textureIndex", "2"}}), 0, GLFX_ERR_PARSE,
+       "emitters.slots[0].textureIndex"},
+      {"a newer version", tooNew, 0, GLFX_ERR_FILE_TOO_NEW, "version 9 is newer"},
+      {"a short emitter file", std::string(100, '\0'), GLFX_FORMAT_EMITTER, GLFX_ERR_PARSE, "120 bytes, not 100"},
+      {"an unknown format", good, 7, GLFX_ERR_INVALID_ARG, "unknown format"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    glfx_effect_desc d = glfx_effect_desc();
+    d.format = k.format;
+    d.name = "spark.glfx";
+    glfx_effect* fx = reinterpret_cast<glfx_effect*>(1);
+    glfx_error err;
+    EXPECT_EQ(glfx_effect_load_memory(c.ctx, k.bytes.data(), k.bytes.size(), &d, &fx, &err), k.result);
+    EXPECT_EQ(fx, nullptr);
+    EXPECT_EQ(err.code, static_cast<uint32_t>(k.result));
+    EXPECT_NE(std::string(err.message).find(k.message), std::string::npos) << err.message;
+  }
+  glfx_effect* fx = nullptr;
+  glfx_error err;
+  EXPECT_EQ(glfx_effect_load_file(c.ctx, "/nonexistent/fire.glfx", &fx, &err), GLFX_ERR_IO);
+  EXPECT_STREQ(err.message, "/nonexistent/fire.glfx: cannot be read");
+  EXPECT_EQ(glfx_effect_load_memory(nullptr, good.data(), good.size(), nullptr, &fx, nullptr), GLFX_ERR_INVALID_ARG);
+  EXPECT_STREQ(glfx_result_string(GLFX_ERR_FILE_TOO_NEW), "the effect file is newer than this library reads");
+  EXPECT_STREQ(glfx_result_string(static_cast<glfx_result>(99)), "unknown result");
+  EXPECT_EQ(glfx_version() >> 16, static_cast<uint32_t>(GLFX_VERSION_MAJOR));
+}
+
+TEST(GlfxLoad, AnEmitterFilePlaysAsTheSameRecordInADocument) {
+  Context c;
+  glfx::EmitterFileData data;
+  data.emitter = glfx::DefaultEmitter();
+  data.emitter.life = 40;
+  data.emitter.speed = glfx::Vec3(0.5f, 2.0f, 0.25f);
+  data.gravity = glfx::Vec3(0.0f, -0.02f, 0.0f);
+  data.ambient = glfx::Vec3(0.1f, 0.0f, 0.0f);
+  std::uint8_t bytes[glfx::EMITTER_FILE_SIZE];
+  glfx::EncodeEmitterFile(data, bytes);
+  glfx_effect* bin = nullptr;
+  ASSERT_EQ(glfx_effect_load_memory(c.ctx, bytes, sizeof bytes, nullptr, &bin, nullptr), GLFX_OK);  // by its size
+  glfx_effect* doc = fixtures::Load(c.ctx, fixtures::Document({{"life", "40"}, {"speed", "[0.5, 2, 0.25]"}},
+                                                            {{"gravity", "[0, -0.02, 0]"}, {"ambient", "[0.1, 0, 0]"}}));
+  // The built-in table, named as the editor names it.
+  ASSERT_EQ(glfx_effect_texture_count(bin), 14u);
+  glfx_texture_info info;
+  ASSERT_EQ(glfx_effect_texture(bin, 1, &info), GLFX_OK);
+  EXPECT_STREQ(info.name, "data\\TEXTURE\\effect001.jpg");
+  EXPECT_STREQ(info.file, "data/TEXTURE/effect001.jpg");
+  EXPECT_EQ(glfx_effect_texture(bin, 14, &info), GLFX_ERR_INVALID_ARG);
+
+  glfx_instance_desc d = glfx_instance_desc();
+  d.seed = 77;
+  glfx_instance *a = nullptr, *b = nullptr;
+  ASSERT_EQ(glfx_instance_create(bin, &d, &a), GLFX_OK);
+  ASSERT_EQ(glfx_instance_create(doc, &d, &b), GLFX_OK);
+  glfx_instance_step(a, 90);
+  glfx_instance_step(b, 90);
+  EXPECT_EQ(glfx_instance_live_count(a), 39u);
+  EXPECT_TRUE(Same(Particles(a), Particles(b)));
+  glfx_instance_destroy(a);
+  glfx_instance_destroy(b);
+  glfx_effect_destroy(bin);
+  glfx_effect_destroy(doc);
+}
+
+namespace {
+
+struct Host {
+  std::vector<std::string> acquired;  // "name|file|path"
+  std::vector<uint64_t> released;
+  std::size_t allocations = 0, live = 0, liveBytes = 0;
+  bool refuse = false;
+};
+
+uint64_t Acquire(const glfx_texture_info* t, void* user) {
+  auto* h = static_cast<Host*>(user);
+  h->acquired.push_back(std::string(t->name) + "|" + t->file + "|" + t->path);
+  return 1000 + h->acquired.size();
+}
+void Release(uint64_t texture, void* user) { static_cast<Host*>(user)->released.push_back(texture); }
+void* Alloc(std::size_t size, std::size_t align, void* user) {
+  auto* h = static_cast<Host*>(user);
+  if (h->refuse) return nullptr;
+  ++h->allocations;
+  ++h->live;
+  h->liveBytes += size;
+  return std::aligned_alloc(align, (size + align - 1) / align * align);
+}
+void Free(void* p, std::size_t size, void* user) {
+  auto* h = static_cast<Host*>(user);
+  --h->live;
+  h->liveBytes -= size;
+  std::free(p);
+}
+
+}  // namespace
+
+TEST(GlfxHost, TexturesAndMemoryGoThroughTheHostAndPlayingNeverAllocates) {
+  Host host;
+  glfx_context_desc cd = glfx_context_desc();
+  cd.allocator.alloc = Alloc;
+  cd.allocator.free = Free;
+  cd.allocator.user = &host;
+  cd.io.texture_acquire = Acquire;
+  cd.io.texture_release = Release;
+  cd.io.user = &host;
+  const std::string folder = TempFolder();
+  const std::string path = folder + "/fire.glfx";
+  std::ofstream(path) << fixtures::Document({{"textureIndex", "1"}});
+  {
+    Context c(&cd);
+    glfx_effect* fx = nullptr;
+    glfx_error err;
+    ASSERT_EQ(glfx_effect_load_file(c.ctx, path.c_str(), &fx, &err), GLFX_OK) << err.message;
+    ASSERT_EQ(host.acquired.size(), 2u);
+    EXPECT_EQ(host.acquired[1], "t1.png|tex/t1.png|" + folder + "/tex/t1.png");
+
+    glfx_instance* inst = nullptr;
+    ASSERT_EQ(glfx_instance_create(fx, nullptr, &inst), GLFX_OK);
+    std::vector<glfx_vertex> v(4 * 4096);
+    std::vector<glfx_batch> batches(64);
+    glfx_quad_output out = glfx_quad_output();
+    out.vertices = v.data();
+    out.max_quads = 4096;
+    out.batches = batches.data();
+    out.max_batches = 64;
+    glfx_camera cam;
+    const float eye[3] = {0, 50, -300}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+    glfx_look_at(eye, at, up, cam.view);
+
+    const std::size_t before = host.allocations;
+    glfx_instance_step(inst, 150);
+    ASSERT_EQ(glfx_instance_advance(inst, 1.0), GLFX_OK);
+    ASSERT_EQ(glfx_instance_fill_quads(inst, &cam, &out), GLFX_OK);
+    float lo[3], hi[3];
+    EXPECT_EQ(glfx_instance_bounds(inst, lo, hi), 1);
+    glfx_instance_restart(inst);
+    EXPECT_EQ(host.allocations, before);
+
+    ASSERT_EQ(out.batches_written, 1u);
+    EXPECT_EQ(batches[0].texture, 1002u);  // the host's handle for texture 1
+    EXPECT_EQ(batches[0].texture_index, 1);
+    EXPECT_EQ(batches[0].blend, static_cast<uint32_t>(GLFX_BLEND_ADDITIVE));
+
+    glfx_instance_destroy(inst);
+    glfx_effect_destroy(fx);
+    EXPECT_EQ(host.released, (std::vector<uint64_t>{1001, 1002}));
+
+    // The allocator saying no is an answer, not a crash.
+    fx = fixtures::Load(c.ctx, fixtures::Document());
+    host.refuse = true;
+    inst = reinterpret_cast<glfx_instance*>(1);
+    EXPECT_EQ(glfx_instance_create(fx, nullptr, &inst), GLFX_ERR_OUT_OF_MEMORY);
+    EXPECT_EQ(inst, nullptr);
+    const std::string doc = fixtures::Document();
+    glfx_effect* none = nullptr;
+    EXPECT_EQ(glfx_effect_load_memory(c.ctx, doc.data(), doc.size(), nullptr, &none, nullptr), GLFX_ERR_OUT_OF_MEMORY);
+    host.refuse = false;
+    glfx_effect_destroy(fx);
+  }
+  EXPECT_EQ(host.live, 0u);
+  EXPECT_EQ(host.liveBytes, 0u);
+  std::filesystem::remove_all(folder);
+
+  // Half an allocator is refused.
+  glfx_context_desc half = glfx_context_desc();
+  half.allocator.alloc = Alloc;
+  glfx_context* ctx = reinterpret_cast<glfx_context*>(1);
+  EXPECT_EQ(glfx_context_create(&half, &ctx), GLFX_ERR_INVALID_ARG);
+  EXPECT_EQ(ctx, nullptr);
+}
+
+TEST(GlfxPlay, SeedsRepeatAndRestartPlaysAgain) {
+  Context c;
+  glfx_effect* fx = fixtures::Load(c.ctx, fixtures::Document({{"theta", "300"}}, {{"auto_rotation", "true"},
+                                                                                  {"rotation", "[0.1, 0, 0]"}}));
+  glfx_instance_desc d = glfx_instance_desc();
+  d.seed = 5;
+  glfx_instance *a = nullptr, *b = nullptr, *other = nullptr;
+  ASSERT_EQ(glfx_instance_create(fx, &d, &a), GLFX_OK);
+  ASSERT_EQ(glfx_instance_create(fx, &d, &b), GLFX_OK);
+  d.seed = 6;
+  ASSERT_EQ(glfx_instance_create(fx, &d, &other), GLFX_OK);
+  glfx_instance_step(a, 70);
+  glfx_instance_step(b, 30);
+  glfx_instance_step(b, 40);
+  glfx_instance_step(other, 70);
+  const std::vector<glfx_particle> first = Particles(a);
+  EXPECT_TRUE(Same(first, Particles(b)));
+  EXPECT_FALSE(Same(first, Particles(other)));
+  glfx_instance_restart(a);
+  EXPECT_EQ(glfx_instance_live_count(a), 0u);
+  EXPECT_EQ(glfx_instance_updates(a), 0u);
+  glfx_instance_step(a, 70);
+  EXPECT_TRUE(Same(first, Particles(a)));
+  glfx_instance_destroy(a);
+  glfx_instance_destroy(b);
+  glfx_instance_destroy(other);
+  glfx_effect_destroy(fx);
+}
+
+TEST(GlfxPlay, AdvanceRunsWholeUpdatesAndCarriesTheRest) {
+  Context c;
+  glfx_effect* fx = fixtures::Load(c.ctx, fixtures::Document());
+  struct Case {
+    const char* what;
+    std::vector<double> seconds;
+    float scale;
+    bool paused;
+    uint64_t updates;
+  };
+  const Case cases[] = {
+      {"one update", {0.016}, 0, false, 1},
+      {"a remainder carried", {0.010, 0.010}, 0, false, 1},
+      {"sixty frames of 1/60 s", std::vector<double>(60, 1.0 / 60.0), 0, false, 62},
+      {"2 s", {2.0}, 0, false, 125},
+      {"half speed", {0.016, 0.016}, 0.5f, false, 1},
+      {"paused", {1.0}, 0, true, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    glfx_instance_desc d = glfx_instance_desc();
+    d.time_scale = k.scale;
+    glfx_instance* inst = nullptr;
+    ASSERT_EQ(glfx_instance_create(fx, &d, &inst), GLFX_OK);
+    glfx_instance_set_paused(inst, k.paused);
+    for (double s : k.seconds) ASSERT_EQ(glfx_instance_advance(inst, s), GLFX_OK);
+    EXPECT_EQ(glfx_instance_updates(inst), k.updates);
+    EXPECT_EQ(glfx_instance_advance(inst, -0.5), GLFX_ERR_INVALID_ARG);
+    EXPECT_EQ(glfx_instance_advance(inst, NAN), GLFX_ERR_INVALID_ARG);
+    EXPECT_EQ(glfx_instance_set_time_scale(inst, -1.0f), GLFX_ERR_INVALID_ARG);
+    glfx_instance_destroy(inst);
+  }
+  glfx_effect_destroy(fx);
+}
+
+TEST(GlfxQuads, ArraysTooSmallGetWholeQuadsAndTheCountNeeded) {
+  Context c;
+  glfx_effect* fx = fixtures::Load(c.ctx, fixtures::Document());
+  glfx_instance* inst = nullptr;
+  ASSERT_EQ(glfx_instance_create(fx, nullptr, &inst), GLFX_OK);
+  glfx_instance_step(inst, 120);
+  ASSERT_EQ(glfx_instance_live_count(inst), 99u);
+  glfx_camera cam;
+  const float eye[3] = {0, 50, -300}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+  glfx_look_at(eye, at, up, cam.view);
+  std::vector<glfx_vertex> v(40);
+  glfx_batch batch;
+  struct Case {
+    uint32_t quads, batches, written;
+  };
+  for (const Case& k : {Case{10, 1, 10}, Case{10, 0, 0}, Case{0, 1, 0}}) {
+    glfx_quad_output out = glfx_quad_output();
+    out.vertices = v.data();
+    out.max_quads = k.quads;
+    out.batches = &batch;
+    out.max_batches = k.batches;
+    EXPECT_EQ(glfx_instance_fill_quads(inst, &cam, &out), GLFX_ERR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(out.quads_written, k.written);
+    EXPECT_EQ(out.quads_needed, 99u);
+    if (k.written) EXPECT_EQ(batch.quad_count, k.written);
+  }
+  // A view that cannot be inverted faces nothing.
+  glfx_camera flat = glfx_camera();
+  glfx_quad_output out = glfx_quad_output();
+  EXPECT_EQ(glfx_instance_fill_quads(inst, &flat, &out), GLFX_ERR_INVALID_ARG);
+  glfx_instance_destroy(inst);
+  glfx_effect_destroy(fx);
+}
+
+TEST(GlfxQuads, BoundsHoldEveryCornerWhereverTheInstanceIsPlaced) {
+  Context c;
+  glfx_effect* fx = fixtures::Load(c.ctx, fixtures::Document({{"radius", "3"}, {"speed", "[2, 1, 0.5]"}}));
+  glfx_instance* inst = nullptr;
+  ASSERT_EQ(glfx_instance_create(fx, nullptr, &inst), GLFX_OK);
+  glfx_instance_step(inst, 80);
+  glfx_camera cam;
+  const float eye[3] = {-120, 80, -90}, at[3] = {10, 0, 5}, up[3] = {0, 1, 0};
+  glfx_look_at(eye, at, up, cam.view);
+  std::vector<glfx_vertex> v(4 * 100);
+  std::vector<glfx_batch> b(100);
+  // A quarter turn about +Y (x goes to -z), then a move.
+  const float turn[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+  const float at1[3] = {100, -20, 7};
+  for (int placed = 0; placed < 2; ++placed) {
+    if (placed) glfx_instance_place(inst, at1, turn);
+    glfx_quad_output out = glfx_quad_output();
+    out.vertices = v.data();
+    out.max_quads = 100;
+    out.batches = b.data();
+    out.max_batches = 100;
+    ASSERT_EQ(glfx_instance_fill_quads(inst, &cam, &out), GLFX_OK);
+    float lo[3], hi[3];
+    ASSERT_EQ(glfx_instance_bounds(inst, lo, hi), 1);
+    for (uint32_t i = 0; i < 4 * out.quads_written; ++i)
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(v[i].pos[k], lo[k]);
+        EXPECT_LE(v[i].pos[k], hi[k]);
+      }
+    if (placed) {
+      // The first particle's centre, turned and moved.
+      glfx_particle p;
+      ASSERT_EQ(glfx_instance_read_particles(inst, &p, 1), 1u);
+      const float cx = (v[0].pos[0] + v[3].pos[0]) / 2, cz = (v[0].pos[2] + v[3].pos[2]) / 2;
+      EXPECT_NEAR(cx, p.position[2] + 100, 1e-3);
+      EXPECT_NEAR(cz, -p.position[0] + 7, 1e-3);
+    }
+  }
+  glfx_instance_destroy(inst);
+  glfx_effect_destroy(fx);
+}
