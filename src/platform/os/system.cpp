@@ -13,10 +13,48 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <string_view>
+
+#ifndef GLIMMERLOOM_DATA_FROM_PROGRAM
+#define GLIMMERLOOM_DATA_FROM_PROGRAM "../share/glimmerloom/data"
+#endif
+#ifndef GLIMMERLOOM_DATA_INSTALLED
+#define GLIMMERLOOM_DATA_INSTALLED ""
+#endif
 
 namespace plat {
 namespace {
 std::optional<LocalTime> g_fixedTime;
+std::string g_programFolderOverride;
+
+constexpr const char* WORKING_DATA = "data";
+
+// What follows "data/" in a relative path; nothing for any other path.
+std::optional<std::string_view> UnderData(std::string_view path) {
+  constexpr std::string_view prefix = "data/";
+  if (path.substr(0, prefix.size()) != prefix) return std::nullopt;
+  return path.substr(prefix.size());
+}
+
+// The installed assets: beside the executable first, then the configured
+// prefix; empty when neither is there.
+std::string InstalledDataFolder() {
+  std::error_code ec;
+  if (const std::string program = ProgramFolder(); !program.empty()) {
+    const std::filesystem::path beside = std::filesystem::path(program) / GLIMMERLOOM_DATA_FROM_PROGRAM;
+    if (std::filesystem::is_directory(beside, ec)) return beside.lexically_normal().string();
+  }
+  const std::string configured = GLIMMERLOOM_DATA_INSTALLED;
+  if (!configured.empty() && std::filesystem::is_directory(configured, ec)) return configured;
+  return {};
+}
+
+// Whether new files may be made in a folder: its owner's write bit counts,
+// even for root, as for the files the editor writes.
+bool MayWriteFolder(const char* folder) {
+  struct stat st {};
+  return ::stat(folder, &st) == 0 && (st.st_mode & S_IWUSR) != 0 && ::access(folder, W_OK | X_OK) == 0;
+}
 
 std::string Reason(int err) { return std::strerror(err); }
 
@@ -357,6 +395,57 @@ std::string UserSettingsFolder() {
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return std::string(home) + "/.config/glimmerloom";
   return {};
+}
+
+std::string UserStateFolder() {
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/glimmerloom";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/state/glimmerloom";
+  return {};
+}
+
+std::string ProgramFolder() {
+  if (!g_programFolderOverride.empty()) return g_programFolderOverride;
+  static const std::string folder = [] {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+  }();
+  return folder;
+}
+
+void SetProgramFolderForTesting(const std::string& folder) { g_programFolderOverride = folder; }
+
+std::string DataFolder() {
+  std::error_code ec;
+  if (std::filesystem::is_directory(WORKING_DATA, ec)) return WORKING_DATA;
+  if (const std::string installed = InstalledDataFolder(); !installed.empty()) return installed;
+  return WORKING_DATA;
+}
+
+std::string DataFilePath(const std::string& path) {
+  const std::optional<std::string_view> rest = UnderData(path);
+  if (!rest) return path;
+  const std::string folder = DataFolder();
+  return folder == WORKING_DATA ? path : folder + "/" + std::string(*rest);
+}
+
+std::string DataOutputPath(const std::string& path) {
+  const std::optional<std::string_view> rest = UnderData(path);
+  if (!rest) return path;
+  std::error_code ec;
+  if (std::filesystem::is_directory(WORKING_DATA, ec)) {
+    if (MayWriteFolder(WORKING_DATA)) return path;
+  } else if (InstalledDataFolder().empty()) {
+    return path;
+  }
+  const std::string state = UserStateFolder();
+  if (state.empty()) return path;
+  const std::filesystem::path target = std::filesystem::path(state) / std::string(*rest);
+  std::filesystem::create_directories(target.parent_path(), ec);
+  if (!std::filesystem::is_directory(target.parent_path(), ec)) return path;
+  return target.string();
 }
 
 std::string GetCurrentDirectory() {
