@@ -6,15 +6,12 @@ include(GNUInstallDirs)
 
 # --- Where an installed editor finds its parts --------------------------------
 # The editor finds its assets and its importer from its own folder, so a
-# relocated prefix (or `--prefix` at install time) works; the configured prefix
-# is a further fallback for the assets.
+# relocated prefix (or `--prefix` at install time) works.
 set(GLIMMERLOOM_INSTALL_DATADIR "${CMAKE_INSTALL_DATADIR}/glimmerloom/data")
 set(GLIMMERLOOM_INSTALL_HELPERDIR "${CMAKE_INSTALL_LIBEXECDIR}/glimmerloom")
 file(RELATIVE_PATH data_from_bin "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/glimmerloom/data")
 file(RELATIVE_PATH helpers_from_bin "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBEXECDIR}/glimmerloom")
-target_compile_definitions(glimmerloom_platform_os PRIVATE
-  GLIMMERLOOM_DATA_FROM_PROGRAM="${data_from_bin}"
-  GLIMMERLOOM_DATA_INSTALLED="${CMAKE_INSTALL_FULL_DATADIR}/glimmerloom/data")
+target_compile_definitions(glimmerloom_platform_os PRIVATE GLIMMERLOOM_DATA_FROM_PROGRAM="${data_from_bin}")
 target_compile_definitions(glimmerloom_platform_import PRIVATE
   GLIMMERLOOM_IMPORTER_FROM_PROGRAM="${helpers_from_bin}/$<TARGET_FILE_NAME:glimmerloom_import>")
 
@@ -41,8 +38,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/glimmerloom.xml
 
 # --- The Debian package (stays last) ------------------------------------------
 # One package, `glimmerloom`, of everything installed above. Its library
-# dependencies come from dpkg-shlibdeps (dpkg-dev); the overlay's font is read
-# by path at run time, so it is named here.
+# dependencies come from dpkg-shlibdeps (dpkg-dev). What is only opened at run
+# time is named here: the overlay's font (by path), OpenGL through GLX in a
+# window and EGL headless (loaded by libepoxy and SDL), Mesa's drivers, and
+# xdg-open for showing the log.
 set(CPACK_PACKAGE_NAME glimmerloom)
 if(PROJECT_VERSION)
   set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -65,5 +64,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, libgl1, libegl1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, xdg-utils")
 include(CPack)

@@ -18,9 +18,6 @@
 #ifndef GLIMMERLOOM_DATA_FROM_PROGRAM
 #define GLIMMERLOOM_DATA_FROM_PROGRAM "../share/glimmerloom/data"
 #endif
-#ifndef GLIMMERLOOM_DATA_INSTALLED
-#define GLIMMERLOOM_DATA_INSTALLED ""
-#endif
 
 namespace plat {
 namespace {
@@ -36,17 +33,14 @@ std::optional<std::string_view> UnderData(std::string_view path) {
   return path.substr(prefix.size());
 }
 
-// The installed assets: beside the executable first, then the configured
-// prefix; empty when neither is there.
+// The installed assets, found from the executable's folder; empty when there
+// are none (a program of the build tree).
 std::string InstalledDataFolder() {
+  const std::string program = ProgramFolder();
+  if (program.empty()) return {};
   std::error_code ec;
-  if (const std::string program = ProgramFolder(); !program.empty()) {
-    const std::filesystem::path beside = std::filesystem::path(program) / GLIMMERLOOM_DATA_FROM_PROGRAM;
-    if (std::filesystem::is_directory(beside, ec)) return beside.lexically_normal().string();
-  }
-  const std::string configured = GLIMMERLOOM_DATA_INSTALLED;
-  if (!configured.empty() && std::filesystem::is_directory(configured, ec)) return configured;
-  return {};
+  const std::filesystem::path installed = std::filesystem::path(program) / GLIMMERLOOM_DATA_FROM_PROGRAM;
+  return std::filesystem::is_directory(installed, ec) ? installed.lexically_normal().string() : std::string();
 }
 
 // Whether new files may be made in a folder: its owner's write bit counts,

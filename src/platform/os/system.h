@@ -72,11 +72,11 @@ std::string ProgramFolder();
 void SetProgramFolderForTesting(const std::string& folder);
 
 // The run-time assets (TEXTURE/, MODEL/) are named "data/..." from the working
-// folder. Where they are read from, in this order: the working folder's data/
-// when there is one (a run from the source tree, exactly as ever); else the
-// installed folder found from the executable (<bin>/../share/glimmerloom/data,
-// so a moved or temporary install prefix works); else the one under the prefix
-// the build was configured with. When none is there, "data" as it stands.
+// folder. Where they are read from: the working folder's data/ when there is
+// one (a run from the source tree, exactly as ever); else the installed folder
+// found from the executable (<bin>/../share/glimmerloom/data, so a moved or
+// temporary install prefix works too). When neither is there, "data" as it
+// stands.
 std::string DataFolder();
 // A path as the modules name it (separators already '/'): one starting with
 // "data/" is moved into DataFolder(); any other path comes back unchanged.
