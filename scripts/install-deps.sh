@@ -11,6 +11,9 @@ PACKAGES=(
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   fonts-ipafont-gothic
   xvfb xauth xdotool imagemagick openbox x11-utils
+  # the Debian package (cpack -G DEB computes its dependencies with dpkg-shlibdeps)
+  # and the checks of the installed desktop entry and effect file type
+  dpkg-dev file desktop-file-utils shared-mime-info
   # the fuzzers (libFuzzer) and readable sanitizer stack traces
   clang libclang-rt-14-dev llvm
 )

@@ -20,7 +20,7 @@ void ShowOpenError() {
 HRESULT CLogFile::Open(const char* path) {
   Close();  // a log opened again lets go of the file it had
   if (path != nullptr) m_pFileName = path;
-  m_openPath = m_pFileName ? plat::AbsolutePath(FilePathFromName(m_pFileName)) : std::string();
+  m_openPath = m_pFileName ? plat::AbsolutePath(OutputPathFromName(m_pFileName)) : std::string();
   m_pFile = m_pFileName ? std::fopen(m_openPath.c_str(), "w+") : nullptr;
   m_nSize = 0;
   if (m_pFile == nullptr) {
@@ -32,7 +32,7 @@ HRESULT CLogFile::Open(const char* path) {
 
 HRESULT CLogFile::Open() {
   Close();
-  m_openPath = plat::AbsolutePath(FilePathFromName(LOG_FILE_DEFAULT));
+  m_openPath = plat::AbsolutePath(OutputPathFromName(LOG_FILE_DEFAULT));
   m_pFile = std::fopen(m_openPath.c_str(), "w+");
   m_nSize = 0;
   if (m_pFile == nullptr) {
@@ -102,7 +102,7 @@ void CLogFile::Show() {
     Close();
     wasOpen = true;
   }
-  if (m_pFileName != nullptr && m_openPath.empty()) m_openPath = plat::AbsolutePath(FilePathFromName(m_pFileName));
+  if (m_pFileName != nullptr && m_openPath.empty()) m_openPath = plat::AbsolutePath(OutputPathFromName(m_pFileName));
   if (m_pFileName != nullptr) plat::OpenDocument(m_openPath);
   if (wasOpen && m_pFileName != nullptr) {
     m_pFile = std::fopen(m_openPath.c_str(), "a+");

@@ -23,8 +23,10 @@ class CLogFile {
   CLogFile() = default;
   ~CLogFile() {}  // does not close the file
 
-  // Opens `path` (a backslash path is mapped for this platform) for reading
-  // and writing, emptied. A null path reuses the one given before. On failure
+  // Opens `path` (a backslash path is mapped for this platform; one under
+  // "data\" goes to the user's state folder when the data folder in use is
+  // an installation or read-only, see OutputPathFromName) for reading and
+  // writing, emptied. A null path reuses the one given before. On failure
   // the "TXT LOAD ERROR !!" box and E_FAIL.
   HRESULT Open(const char* path);
   // Opens the default log "data\log.txt" without recording its path.

@@ -5,12 +5,21 @@
 #include <vector>
 
 #include "platform/draw/image.h"
+#include "platform/os/system.h"
 
-std::string FilePathFromName(const char* name) {
+namespace {
+
+std::string SlashPath(const char* name) {
   std::string path = name ? name : "";
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }
+
+}  // namespace
+
+std::string FilePathFromName(const char* name) { return plat::DataFilePath(SlashPath(name)); }
+
+std::string OutputPathFromName(const char* name) { return plat::DataOutputPath(SlashPath(name)); }
 
 HRESULT D3DXCreateTextureFromFileA(LPDIRECT3DDEVICE9 pDevice, const char* pSrcFile, LPDIRECT3DTEXTURE9* ppTexture) {
   if (!ppTexture) return E_FAIL;

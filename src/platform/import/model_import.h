@@ -94,7 +94,8 @@ std::int32_t CheckXFileBounds(const char* data, std::size_t size, std::string* w
 std::int32_t ImportXFileIsolated(const std::string& path, ImportedMesh& mesh);
 
 // Where the importer executable is: beside the running program, else where
-// the build put it. Tests point it at stand-ins that misbehave on purpose.
+// an installation keeps it (libexec/glimmerloom/ from the program's bin/),
+// else where the build put it. Tests point it at stand-ins that misbehave on purpose.
 std::string ModelImporterPath();
 void SetModelImporterPathForTesting(const std::string& path);  // empty: the default
 void SetModelImportLimitsForTesting(unsigned memoryMiB, unsigned milliseconds);  // 0, 0: the defaults

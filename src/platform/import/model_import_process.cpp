@@ -30,6 +30,11 @@ bool g_checks = true;
 #ifndef GLIMMERLOOM_IMPORTER_BUILD_PATH
 #define GLIMMERLOOM_IMPORTER_BUILD_PATH ""
 #endif
+// Where an installation keeps the importer, from the folder of the installed
+// editor (a helper program, not a command of its own in bin/).
+#ifndef GLIMMERLOOM_IMPORTER_FROM_PROGRAM
+#define GLIMMERLOOM_IMPORTER_FROM_PROGRAM "../libexec/glimmerloom/glimmerloom_import"
+#endif
 constexpr const char* IMPORTER_NAME = "glimmerloom_import";
 // The child's answer goes to this descriptor; its standard streams go nowhere.
 constexpr int ANSWER_FD = 3;
@@ -68,7 +73,9 @@ int Reap(pid_t pid, long long deadline, bool& killed) {
 std::string ModelImporterPath() {
   if (!g_importerOverride.empty()) return g_importerOverride;
   // Beside the running program first: the editor, the tests and the fuzzers
-  // are each built next to an importer of the same build.
+  // are each built next to an importer of the same build. Then where an
+  // installation puts it, from the installed editor's folder, so a moved
+  // prefix works too.
   char self[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) {
@@ -76,6 +83,8 @@ std::string ModelImporterPath() {
     dir.erase(dir.find_last_of('/') + 1);
     const std::string beside = dir + IMPORTER_NAME;
     if (IsExecutable(beside)) return beside;
+    const std::string installed = dir + GLIMMERLOOM_IMPORTER_FROM_PROGRAM;
+    if (IsExecutable(installed)) return installed;
   }
   return GLIMMERLOOM_IMPORTER_BUILD_PATH;
 }

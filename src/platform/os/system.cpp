@@ -13,10 +13,42 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <string_view>
+
+#ifndef GLIMMERLOOM_DATA_FROM_PROGRAM
+#define GLIMMERLOOM_DATA_FROM_PROGRAM "../share/glimmerloom/data"
+#endif
 
 namespace plat {
 namespace {
 std::optional<LocalTime> g_fixedTime;
+std::string g_programFolderOverride;
+
+constexpr const char* WORKING_DATA = "data";
+
+// What follows "data/" in a relative path; nothing for any other path.
+std::optional<std::string_view> UnderData(std::string_view path) {
+  constexpr std::string_view prefix = "data/";
+  if (path.substr(0, prefix.size()) != prefix) return std::nullopt;
+  return path.substr(prefix.size());
+}
+
+// The installed assets, found from the executable's folder; empty when there
+// are none (a program of the build tree).
+std::string InstalledDataFolder() {
+  const std::string program = ProgramFolder();
+  if (program.empty()) return {};
+  std::error_code ec;
+  const std::filesystem::path installed = std::filesystem::path(program) / GLIMMERLOOM_DATA_FROM_PROGRAM;
+  return std::filesystem::is_directory(installed, ec) ? installed.lexically_normal().string() : std::string();
+}
+
+// Whether new files may be made in a folder: its owner's write bit counts,
+// even for root, as for the files the editor writes.
+bool MayWriteFolder(const char* folder) {
+  struct stat st {};
+  return ::stat(folder, &st) == 0 && (st.st_mode & S_IWUSR) != 0 && ::access(folder, W_OK | X_OK) == 0;
+}
 
 std::string Reason(int err) { return std::strerror(err); }
 
@@ -357,6 +389,57 @@ std::string UserSettingsFolder() {
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return std::string(home) + "/.config/glimmerloom";
   return {};
+}
+
+std::string UserStateFolder() {
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/glimmerloom";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.local/state/glimmerloom";
+  return {};
+}
+
+std::string ProgramFolder() {
+  if (!g_programFolderOverride.empty()) return g_programFolderOverride;
+  static const std::string folder = [] {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+  }();
+  return folder;
+}
+
+void SetProgramFolderForTesting(const std::string& folder) { g_programFolderOverride = folder; }
+
+std::string DataFolder() {
+  std::error_code ec;
+  if (std::filesystem::is_directory(WORKING_DATA, ec)) return WORKING_DATA;
+  if (const std::string installed = InstalledDataFolder(); !installed.empty()) return installed;
+  return WORKING_DATA;
+}
+
+std::string DataFilePath(const std::string& path) {
+  const std::optional<std::string_view> rest = UnderData(path);
+  if (!rest) return path;
+  const std::string folder = DataFolder();
+  return folder == WORKING_DATA ? path : folder + "/" + std::string(*rest);
+}
+
+std::string DataOutputPath(const std::string& path) {
+  const std::optional<std::string_view> rest = UnderData(path);
+  if (!rest) return path;
+  std::error_code ec;
+  if (std::filesystem::is_directory(WORKING_DATA, ec)) {
+    if (MayWriteFolder(WORKING_DATA)) return path;
+  } else if (InstalledDataFolder().empty()) {
+    return path;
+  }
+  const std::string state = UserStateFolder();
+  if (state.empty()) return path;
+  const std::filesystem::path target = std::filesystem::path(state) / std::string(*rest);
+  std::filesystem::create_directories(target.parent_path(), ec);
+  if (!std::filesystem::is_directory(target.parent_path(), ec)) return path;
+  return target.string();
 }
 
 std::string GetCurrentDirectory() {

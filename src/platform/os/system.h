@@ -61,6 +61,33 @@ bool WriteFileReplacing(const std::string& path, const std::string& text, std::s
 // The folder of this program's settings: $XDG_CONFIG_HOME/glimmerloom, else
 // $HOME/.config/glimmerloom; empty when neither variable gives an absolute path.
 std::string UserSettingsFolder();
+// The folder of this program's state (its log): $XDG_STATE_HOME/glimmerloom,
+// else $HOME/.local/state/glimmerloom; empty when neither variable gives an
+// absolute path. Nothing is made.
+std::string UserStateFolder();
+
+// The folder the running program's executable is in, absolute (empty if it
+// cannot be told). Tests put a folder of their own in its place (empty: the real one).
+std::string ProgramFolder();
+void SetProgramFolderForTesting(const std::string& folder);
+
+// The run-time assets (TEXTURE/, MODEL/) are named "data/..." from the working
+// folder. Where they are read from: the working folder's data/ when there is
+// one (a run from the source tree, exactly as ever); else the installed folder
+// found from the executable (<bin>/../share/glimmerloom/data, so a moved or
+// temporary install prefix works too). When neither is there, "data" as it
+// stands.
+std::string DataFolder();
+// A path as the modules name it (separators already '/'): one starting with
+// "data/" is moved into DataFolder(); any other path comes back unchanged.
+std::string DataFilePath(const std::string& path);
+// Where a file the editor writes under "data/" (its log) goes: where
+// DataFilePath puts it when that is the working folder's data/ and it may be
+// written; under UserStateFolder() (made if missing) when the assets come from
+// an installation, which is never written, or the working folder's data/ is
+// read-only. Unchanged when no data folder is found at all or the state folder
+// cannot be made, so opening it fails as it always did.
+std::string DataOutputPath(const std::string& path);
 
 // The local calendar date and time of day, from one reading of the clock.
 struct LocalTime {
