@@ -158,7 +158,8 @@ void Instance::Move() {
   for (int i = 0; i < m_capacity; ++i) {
     Particle& p = m_pool[i];
     if (p.life == 0) continue;
-    --p.life;
+    // Counted down modulo 2^32, so a life of INT_MIN from a file wraps instead of overflowing.
+    p.life = static_cast<int>(static_cast<unsigned>(p.life) - 1u);
     p.color -= p.colorStep;
     if (p.color.a < 0.0f) p.color.a = 0.0f;
     p.speed.x *= p.velocity.x;
