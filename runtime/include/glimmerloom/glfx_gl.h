@@ -9,10 +9,12 @@
  * a projection mapping view depth to 0..1, rgba8 colours, straight alpha.
  *
  * Threads and contexts
- *   Every function here except glfx_gl_result text needs an OpenGL 3.3
- *   context current on the calling thread, the same one (or one sharing its
- *   objects) for everything made with one renderer or texture loader. GL
- *   objects have no locks: use a renderer from one thread at a time.
+ *   Making, destroying and drawing with a renderer, and loading or
+ *   destroying effects whose textures come from the texture loader, need an
+ *   OpenGL 3.3 context current on the calling thread: the same one (or one
+ *   sharing its objects) for everything made with one renderer or loader.
+ *   Nothing here has locks: use a renderer or a loader from one thread at a
+ *   time. glfx_gl_default_light needs no context.
  *
  * Memory: the renderer keeps CPU arrays for the squares of the largest
  * instance it has drawn (from the C heap) and one vertex and one index
@@ -122,8 +124,11 @@ typedef struct glfx_gl_draw_desc {
  * framebuffer, over what is there, in the current viewport: depth test on
  * (less or equal) if the target has depth, depth writes off, blending by the
  * effect's switches (plain alpha, additive or subtractive), one draw per
- * batch. The scissor, stencil, colour mask and sRGB state are the host's and
- * are honoured.
+ * batch. Additive and subtractive squares are drawn grouped by texture, in
+ * the order the editor draws them (the colours do not depend on the order,
+ * the rounded coverage alpha does). The scissor, stencil, colour mask and
+ * sRGB state are the host's and are honoured. Squares of a texture whose
+ * handle is 0 are drawn untextured.
  *
  * State: every GL state it changes is put back before it returns: the
  * program, vertex array, array buffer, active texture unit, texture and
