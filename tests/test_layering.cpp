@@ -202,7 +202,9 @@ TEST(Layering, TheParticleRuntimeStandsOnItsOwn) {
   std::vector<std::string> problems;
   for (const Include& inc : IncludesOf(runtime)) {
     const std::string folder = FolderOf(inc.from);
-    const bool graphical = folder.rfind("gl", 0) == 0 || folder.rfind("player", 0) == 0;
+    // The folder itself or one below it: "glfx/" (the simulation) is not "gl/".
+    auto within = [&](const std::string& top) { return folder == top || folder.rfind(top + "/", 0) == 0; };
+    const bool graphical = within("gl") || within("player");
     if (!graphical && PlatformOnly(inc.to, inc.quoted))
       problems.push_back(inc.from + " includes " + inc.to + ": the simulation draws nothing");
     if (!inc.quoted) continue;
