@@ -18,6 +18,16 @@ bool IsNegligibleDeterminant(float det, float bound) {
   return !(std::fabs(det) > kSingularTolerance * bound);
 }
 
+
+// The cross product with every product in absolute value: the magnitude the
+// components of Cross(a, b) were computed from.
+Vec3 CrossBound(const Vec3& a, const Vec3& b) {
+  return {std::fabs(a.y * b.z) + std::fabs(a.z * b.y), std::fabs(a.z * b.x) + std::fabs(a.x * b.z),
+          std::fabs(a.x * b.y) + std::fabs(a.y * b.x)};
+}
+
+}  // namespace
+
 Matrix MakeMatrix(float m11, float m12, float m13, float m14,  //
                   float m21, float m22, float m23, float m24,  //
                   float m31, float m32, float m33, float m34,  //
@@ -29,15 +39,6 @@ Matrix MakeMatrix(float m11, float m12, float m13, float m14,  //
   r._41 = m41; r._42 = m42; r._43 = m43; r._44 = m44;
   return r;
 }
-
-// The cross product with every product in absolute value: the magnitude the
-// components of Cross(a, b) were computed from.
-Vec3 CrossBound(const Vec3& a, const Vec3& b) {
-  return {std::fabs(a.y * b.z) + std::fabs(a.z * b.y), std::fabs(a.z * b.x) + std::fabs(a.x * b.z),
-          std::fabs(a.x * b.y) + std::fabs(a.y * b.x)};
-}
-
-}  // namespace
 
 Vec3 Cross(const Vec3& a, const Vec3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 

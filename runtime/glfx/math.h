@@ -82,6 +82,12 @@ static_assert(sizeof(Vec3) == 12);
 static_assert(sizeof(Color) == 16);
 static_assert(sizeof(Matrix) == 64);
 
+// A matrix from its sixteen elements, row by row.
+Matrix MakeMatrix(float m11, float m12, float m13, float m14,  //
+                  float m21, float m22, float m23, float m24,  //
+                  float m31, float m32, float m33, float m34,  //
+                  float m41, float m42, float m43, float m44);
+
 Vec3 Cross(const Vec3& a, const Vec3& b);
 float Dot(const Vec3& a, const Vec3& b);
 // Unit vector in the direction of v; a zero-length vector gives (0, 0, 0).

@@ -48,17 +48,25 @@ inline void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// `args` is appended to the command line as is; `env` is put in front of it.
-inline RunResult RunEditor(const std::string& args, const std::string& env = "") {
-  const std::string errPath = TempPath("stderr.txt"), outPath = TempPath("stdout.txt");
-  const std::string cmd = "cd '" GLIMMERLOOM_SOURCE_DIR "' && " + env + " '" GLIMMERLOOM_BINARY "' " + args +
-                          " >'" + outPath + "' 2>'" + errPath + "'";
+// Runs `program` in `dir` with `args` appended to its command line as they
+// are, `env` put in front; its standard output and error are kept in
+// `outputs` (a file name prefix).
+inline RunResult RunProgram(const std::string& program, const std::string& dir, const std::string& args,
+                            const std::string& env, const std::string& outputs) {
+  const std::string errPath = outputs + "stderr.txt", outPath = outputs + "stdout.txt";
+  const std::string cmd = "cd '" + dir + "' && " + env + " '" + program + "' " + args + " >'" + outPath + "' 2>'" +
+                          errPath + "'";
   RunResult r;
   const int status = std::system(cmd.c_str());
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.err = ReadFile(errPath);
   r.out = ReadFile(outPath);
   return r;
+}
+
+// The editor from the source folder, where data/ is.
+inline RunResult RunEditor(const std::string& args, const std::string& env = "") {
+  return RunProgram(GLIMMERLOOM_BINARY, GLIMMERLOOM_SOURCE_DIR, args, env, TempPath(""));
 }
 
 // Pixels of `channels` bytes each (3: RGB, 4: RGBA), rows top first.

@@ -38,15 +38,7 @@ fs::path MakeWorkFolder(const std::string& name, std::initializer_list<const cha
 }
 
 RunResult RunIn(const fs::path& dir, const std::string& args) {
-  const std::string errPath = (dir / "stderr.txt").string(), outPath = (dir / "stdout.txt").string();
-  const std::string cmd = "cd '" + dir.string() + "' && '" GLIMMERLOOM_BINARY "' " + args + " >'" + outPath + "' 2>'" +
-                          errPath + "'";
-  RunResult r;
-  const int status = std::system(cmd.c_str());
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = ReadFile(errPath);
-  r.out = ReadFile(outPath);
-  return r;
+  return RunProgram(GLIMMERLOOM_BINARY, dir.string(), args, "", (dir / "").string());
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {

@@ -14,15 +14,7 @@ using namespace e2e;
 namespace {
 
 RunResult RunPlayer(const std::string& args) {
-  const std::string errPath = TempPath("player-stderr.txt"), outPath = TempPath("player-stdout.txt");
-  const std::string cmd = "cd '" GLIMMERLOOM_SOURCE_DIR "' && '" GLIMMERLOOM_PLAYER "' " + args + " >'" + outPath +
-                          "' 2>'" + errPath + "'";
-  RunResult r;
-  const int status = std::system(cmd.c_str());
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = ReadFile(errPath);
-  r.out = ReadFile(outPath);
-  return r;
+  return RunProgram(GLIMMERLOOM_PLAYER, GLIMMERLOOM_SOURCE_DIR, args, "", TempPath("player-"));
 }
 
 // How far two pictures of one size are apart.

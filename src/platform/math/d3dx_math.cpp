@@ -7,18 +7,7 @@ namespace {
 using glfx::Cross;
 using glfx::Dot;
 using glfx::Normalized;
-
-D3DXMATRIX MakeMatrix(float m11, float m12, float m13, float m14,  //
-                      float m21, float m22, float m23, float m24,  //
-                      float m31, float m32, float m33, float m34,  //
-                      float m41, float m42, float m43, float m44) {
-  D3DXMATRIX r;
-  r._11 = m11; r._12 = m12; r._13 = m13; r._14 = m14;
-  r._21 = m21; r._22 = m22; r._23 = m23; r._24 = m24;
-  r._31 = m31; r._32 = m32; r._33 = m33; r._34 = m34;
-  r._41 = m41; r._42 = m42; r._43 = m43; r._44 = m44;
-  return r;
-}
+using glfx::MakeMatrix;
 
 }  // namespace
 
