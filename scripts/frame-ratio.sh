@@ -2,10 +2,10 @@
 # The editor's frame time, one build against another, side by side: the
 # default scene and a full particle pool, each run headless with a fixed step
 # and a seed, the two builds in turn (A B, then B A, ...) for ROUNDS rounds.
-# A frame's time is that of a long run less that of a short one of the same
-# build and scene (start-up and the pool filling up cancel out), divided by
-# the frames between them. Prints every round and the medians, and the ratio
-# after/before (the median of the rounds' ratios).
+# A frame's time is the wall time between two state dumps a run writes
+# FRAMES steps apart, once the scene is steady (start-up and the pool
+# filling up are left out), divided by FRAMES. Prints every round and the
+# medians, and the ratio after/before (the median of the rounds' ratios).
 #   scripts/frame-ratio.sh [--rounds N] [--frames N] [BEFORE [AFTER]]
 # BEFORE and AFTER are commits (built from scratch in build-frame-ratio/,
 # editor and importer only) or "." for this tree's build/ (built if missing).
@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 rounds=10
-frames=200
+frames=100
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) rounds="$2"; shift 2 ;;
@@ -83,49 +83,58 @@ cd "$work"
   printf ']}\n'
 } > full-pool.glfx
 
-# Seconds of wall time of one run; the run must end well and, for the full
-# pool, with the pool full.
-run() {
-  local bin="$1" scene="$2" n="$3" start end
-  local args=(--headless --fixed-step --seed 7 --answer ok --frames "$n" --dump-state "$work/dump.json")
+# A frame of one build and scene, in milliseconds of wall time and of the
+# process's processor time (all its threads, the software rasteriser's
+# included), as "wall cpu": one run that writes a state dump after step FIRST
+# and another FRAMES steps later, timed between the two dumps' writes (the
+# second dump's own writing included, a few milliseconds). On a shared
+# machine the processor time is the steadier of the two. The run must end
+# well and, for the full pool, with the pool full.
+frame_ms() {
+  local bin="$1" scene="$2" first
+  first=$([ "$scene" = full ] && echo 130 || echo 110)
+  local last=$((first + frames))
+  rm -f "$work/first.json" "$work/last.json"
+  printf '@%d dump %s\n@%d dump %s\n' "$first" "$work/first.json" "$last" "$work/last.json" > "$work/times.txt"
+  local args=(--headless --fixed-step --seed 7 --answer ok --frames $((last + 10)) --script "$work/times.txt")
   [ "$scene" = full ] && args+=("$work/full-pool.glfx")
-  start=$(date +%s%N)
-  "$bin/glimmerloom" "${args[@]}" >"$work/out.txt" 2>&1 || { echo "frame-ratio: $bin failed" >&2; cat "$work/out.txt" >&2; exit 1; }
-  end=$(date +%s%N)
+  "$bin/glimmerloom" "${args[@]}" >"$work/out.txt" 2>&1 &
+  local pid=$! ticks=$(getconf CLK_TCK) c1 c2
+  # Dumps are renamed into place whole, so one that exists is written.
+  while [ ! -e "$work/first.json" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+  c1=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)
+  while [ ! -e "$work/last.json" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+  c2=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)
+  wait "$pid" || { echo "frame-ratio: $bin failed" >&2; cat "$work/out.txt" >&2; exit 1; }
+  [ -e "$work/last.json" ] || { echo "frame-ratio: $bin wrote no dumps" >&2; cat "$work/out.txt" >&2; exit 1; }
   if [ "$scene" = full ]; then
     local live
-    live=$(grep -o '"live": *[0-9]*' "$work/dump.json" | head -1 | grep -o '[0-9]*$')
+    live=$(grep -o '"live": *[0-9]*' "$work/last.json" | head -1 | grep -o '[0-9]*$')
     [ "$live" -ge 4000 ] || { echo "frame-ratio: only $live particles live" >&2; exit 1; }
   fi
-  echo $(( (end - start) / 1000 ))  # microseconds
-}
-
-# Milliseconds a frame of one build and scene in this round.
-frame_ms() {
-  local bin="$1" scene="$2" short=130 long
-  long=$((short + frames))
-  local t_short t_long
-  t_short=$(run "$bin" "$scene" "$short")
-  t_long=$(run "$bin" "$scene" "$long")
-  awk -v s="$t_short" -v l="$t_long" -v n="$frames" 'BEGIN { printf "%.3f", (l - s) / n / 1000 }'
+  awk -v s="$(stat -c %.9Y "$work/first.json")" -v l="$(stat -c %.9Y "$work/last.json")" -v n="$frames" \
+    -v c1="$c1" -v c2="$c2" -v t="$ticks" 'BEGIN { printf "%.3f %.3f", (l - s) * 1000 / n, (c2 - c1) * 1000 / t / n }'
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "frame-ratio: before $before ($bin_a), after $after ($bin_b); $rounds rounds of $frames frames"
+echo "(milliseconds a frame: wall time, then processor time)"
 for scene in default full; do
-  : > "$work/a.txt"; : > "$work/b.txt"; : > "$work/r.txt"
+  : > "$work/rounds.txt"
   for round in $(seq 1 "$rounds"); do
     if [ $((round % 2)) -eq 1 ]; then
       a=$(frame_ms "$bin_a" "$scene"); b=$(frame_ms "$bin_b" "$scene")
     else
       b=$(frame_ms "$bin_b" "$scene"); a=$(frame_ms "$bin_a" "$scene")
     fi
-    echo "$a" >> "$work/a.txt"; echo "$b" >> "$work/b.txt"
-    r=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", b / a }')
-    echo "$r" >> "$work/r.txt"
-    printf '%-8s round %2d: before %8.3f ms  after %8.3f ms  after/before %s\n' "$scene" "$round" "$a" "$b" "$r"
+    echo "$a $b" | awk -v scene="$scene" -v round="$round" '{
+      printf "%-8s round %2d: before %8.2f %8.2f  after %8.2f %8.2f  after/before %.4f %.4f\n",
+        scene, round, $1, $2, $3, $4, $3 / $1, $4 / $2 }' | tee -a "$work/rounds.txt"
   done
-  printf '%-8s median:   before %8.3f ms  after %8.3f ms  after/before %s\n' "$scene" \
-    "$(median < "$work/a.txt")" "$(median < "$work/b.txt")" "$(median < "$work/r.txt")"
+  # Medians of every column.
+  for col in 5 6 8 9 11 12; do awk -v c="$col" '{ print $c }' "$work/rounds.txt" | median > "$work/col$col"; done
+  printf '%-8s median:   before %8.2f %8.2f  after %8.2f %8.2f  after/before %.4f %.4f\n' "$scene" \
+    "$(cat "$work/col5")" "$(cat "$work/col6")" "$(cat "$work/col8")" "$(cat "$work/col9")" \
+    "$(cat "$work/col11")" "$(cat "$work/col12")"
 done
