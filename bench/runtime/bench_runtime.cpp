@@ -87,7 +87,7 @@ struct Runtime {
   }
 };
 
-// Arguments: live particles wanted (a multiple of 4096); the textures the
+// Arguments: pool slots in all (a multiple of 4096); the textures the
 // emitters take in turn; 1: the effect turns every particle each update, so
 // no two neighbours share a rotation and the fill takes its slower path.
 void BM_RuntimeStepFill(benchmark::State& state) {
