@@ -151,32 +151,6 @@ void Instance::SetParticle(const Vec3* pCenter, const Vec3* pSpeed, const Vec3* 
   if (p.life != 0) m_firstFree = i + 1;
 }
 
-void Instance::Move() {
-  ++m_updates;
-  const bool autoRotation = m_effect && m_effect->bAutoRotation;
-  const Vec3 turn = m_effect ? m_effect->rotation : Vec3();
-  for (int i = 0; i < m_capacity; ++i) {
-    Particle& p = m_pool[i];
-    if (p.life == 0) continue;
-    // Counted down modulo 2^32, so a life of INT_MIN from a file wraps instead of overflowing.
-    p.life = static_cast<int>(static_cast<unsigned>(p.life) - 1u);
-    p.color -= p.colorStep;
-    if (p.color.a < 0.0f) p.color.a = 0.0f;
-    p.speed.x *= p.velocity.x;
-    p.speed.y *= p.velocity.y;
-    p.speed.z *= p.velocity.z;
-    const Direction& d = m_direction[i];
-    p.pos.x += d.sinTheta * p.speed.x * d.cosPhy;
-    p.pos.y += d.cosTheta * p.speed.y;
-    p.pos.z += d.sinTheta * p.speed.z * d.sinPhy;
-    p.pos += p.gravity;
-    p.gravity += p.gravity * 0.1f;
-    p.pos += p.ambient;
-    if (autoRotation) p.rotation += turn;
-    if (p.life == 0 && i < m_firstFree) m_firstFree = i;
-  }
-}
-
 int Instance::LiveCount() const {
   int n = 0;
   for (int i = 0; i < m_capacity; ++i) n += m_pool[i].life != 0;

@@ -65,7 +65,13 @@ class Instance {
                    int nTextureIndex);
   // Every live particle ages, fades, moves and (with the effect's automatic
   // rotation) turns by one update.
-  void Move();
+  void Move() { Move([](int, const Particle&) {}); }
+  // The same, calling `moved(slot, particle)` for every particle it moved
+  // (those its update ended included) in the same pass, so a caller that
+  // writes something of each one reads the pool once. `moved` must leave the
+  // instance alone.
+  template <class Moved>
+  void Move(Moved&& moved);
 
   Particle* Pool() { return m_pool; }
   const Particle* Pool() const { return m_pool; }
@@ -103,5 +109,39 @@ class Instance {
 // The pool slot's start values: free, at (10, 10, 100), radius 5, the
 // default emitter's colour.
 void ResetParticle(Particle& p);
+
+template <class Moved>
+void Instance::Move(Moved&& moved) {
+  ++m_updates;
+  const bool autoRotation = m_effect && m_effect->bAutoRotation;
+  const Vec3 turn = m_effect ? m_effect->rotation : Vec3();
+  // In locals, so what `moved` writes cannot make the loop read them again.
+  Particle* const pool = m_pool;
+  const Direction* const direction = m_direction;
+  const int capacity = m_capacity;
+  int firstFree = m_firstFree;
+  for (int i = 0; i < capacity; ++i) {
+    Particle& p = pool[i];
+    if (p.life == 0) continue;
+    // Counted down modulo 2^32, so a life of INT_MIN from a file wraps instead of overflowing.
+    p.life = static_cast<int>(static_cast<unsigned>(p.life) - 1u);
+    p.color -= p.colorStep;
+    if (p.color.a < 0.0f) p.color.a = 0.0f;
+    p.speed.x *= p.velocity.x;
+    p.speed.y *= p.velocity.y;
+    p.speed.z *= p.velocity.z;
+    const Direction& d = direction[i];
+    p.pos.x += d.sinTheta * p.speed.x * d.cosPhy;
+    p.pos.y += d.cosTheta * p.speed.y;
+    p.pos.z += d.sinTheta * p.speed.z * d.sinPhy;
+    p.pos += p.gravity;
+    p.gravity += p.gravity * 0.1f;
+    p.pos += p.ambient;
+    if (autoRotation) p.rotation += turn;
+    moved(i, static_cast<const Particle&>(p));
+    if (p.life == 0 && i < firstFree) firstFree = i;
+  }
+  m_firstFree = firstFree;
+}
 
 }  // namespace glfx

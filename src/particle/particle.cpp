@@ -57,6 +57,19 @@ bool LoadIntoTable(LPDIRECT3DDEVICE9 pDevice, const char* pPath) {
   return true;
 }
 
+// One particle's square, before its world transform: the corners at its radius.
+inline void WriteVertexPositions(VERTEX_3D* v, float r) {
+  v[0].pos = D3DXVECTOR3(-r, r, 0.0f);
+  v[1].pos = D3DXVECTOR3(r, r, 0.0f);
+  v[2].pos = D3DXVECTOR3(-r, -r, 0.0f);
+  v[3].pos = D3DXVECTOR3(r, -r, 0.0f);
+}
+
+inline void WriteVertexColors(VERTEX_3D* v, const D3DXCOLOR& color) {
+  const D3DCOLOR col = static_cast<D3DCOLOR>(color);
+  v[0].col = v[1].col = v[2].col = v[3].col = col;
+}
+
 // File name and extension of a path, without drive or directory.
 std::string BareFileName(const std::string& path) {
   const plat::SplitPathResult parts = plat::SplitPath(path);
@@ -178,16 +191,13 @@ void EmitParticles() { GetLiveInstance().Emit(); }
 void UpdateParticle() {
   // Without a vertex buffer there is nothing to draw the particles with.
   if (g_pVtxBuffParticle == nullptr) return;
-  GetLiveInstance().Move();
-
   VERTEX_3D* pVtx = nullptr;
   g_pVtxBuffParticle->Lock(0, 0, reinterpret_cast<void**>(&pVtx), 0);
-  const PARTICLE* pool = GetParticlePool();
-  for (int i = 0; i < PARTICLE_MAX; ++i) {
-    if (pool[i].life == 0) continue;
-    SetParticleVertexPosition(pVtx, i);
-    SetParticleVertexColor(pVtx, i);
-  }
+  // Each particle's square gets its size and colour as it moves, in the same pass over the pool.
+  GetLiveInstance().Move([pVtx](int i, const PARTICLE& p) {
+    WriteVertexPositions(pVtx + 4 * i, p.radius);
+    WriteVertexColors(pVtx + 4 * i, p.color);
+  });
   g_pVtxBuffParticle->Unlock();
 }
 
@@ -217,18 +227,11 @@ HRESULT CreateParticleVertexBuffer(LPDIRECT3DDEVICE9 pDevice) {
 LPDIRECT3DVERTEXBUFFER9 GetParticleVertexBuffer() { return g_pVtxBuffParticle; }
 
 void SetParticleVertexPosition(VERTEX_3D* pVtx, int nIdx) {
-  const float r = GetParticlePool()[nIdx].radius;
-  VERTEX_3D* v = pVtx + 4 * nIdx;
-  v[0].pos = D3DXVECTOR3(-r, r, 0.0f);
-  v[1].pos = D3DXVECTOR3(r, r, 0.0f);
-  v[2].pos = D3DXVECTOR3(-r, -r, 0.0f);
-  v[3].pos = D3DXVECTOR3(r, -r, 0.0f);
+  WriteVertexPositions(pVtx + 4 * nIdx, GetParticlePool()[nIdx].radius);
 }
 
 void SetParticleVertexColor(VERTEX_3D* pVtx, int nIdx) {
-  const D3DCOLOR col = static_cast<D3DCOLOR>(GetParticlePool()[nIdx].color);
-  VERTEX_3D* v = pVtx + 4 * nIdx;
-  v[0].col = v[1].col = v[2].col = v[3].col = col;
+  WriteVertexColors(pVtx + 4 * nIdx, GetParticlePool()[nIdx].color);
 }
 
 void SetParticleVertexTexture(VERTEX_3D* pVtx, int nIdx) {
