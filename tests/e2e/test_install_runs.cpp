@@ -213,6 +213,11 @@ std::string ExpectedPlay(const fs::path& path, uint32_t seed) {
 // library, pkg-config --static, and CMake's find_package with both targets.
 // Each program prints what the library gives for the effect and seed.
 TEST_F(InstallRun, GameExampleBuildsAgainstTheInstalledLibraryAndPlaysAnEffect) {
+#ifdef GLIMMERLOOM_SANITIZED
+  // The installed libraries then carry the sanitizers' runtime, which a plain
+  // (let alone a fully static) C program cannot link; the Release build runs this.
+  GTEST_SKIP() << "a sanitized build installs sanitized libraries";
+#endif
   const fs::path base = base_ / "game";
   fs::create_directories(base);
   fs::path pc;
