@@ -10,8 +10,12 @@ scripts/install-deps.sh
 if [ "${1:-}" = "--sanitize" ]; then
   # Every report stops the program with a failure; leaks of third-party
   # libraries only are suppressed (see scripts/sanitizer-suppressions.txt).
+  # The leak checker does not follow the C library's dynamic thread-local
+  # blocks itself: after the GL driver's threads come and go it can read a
+  # stale block range and crash while it stops the world. Those blocks stay
+  # reachable through each thread's own control block, which it scans anyway.
   supp="$PWD/scripts/sanitizer-suppressions.txt"
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:intercept_tls_get_addr=0"
   export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \

@@ -182,12 +182,6 @@ GLuint HostProgram() {
 // come back as they were after loading textures and after drawing, lit or
 // not, with every flag.
 TEST_F(GlRendererTest, LoadingAndDrawingPutBackTheHostsState) {
-#ifdef GLIMMERLOOM_SANITIZED
-  // Under ctest with an X display, LeakSanitizer's own thread tracer crashes
-  // in this process (signal 11 while it stops the world) after every check
-  // has passed; until that is understood it runs in the Release build only.
-  GTEST_SKIP() << "the leak checker's tracer crashes in this process";
-#endif
   const GLuint program = HostProgram();
   GLuint vao = 0, buffers[3] = {}, textures[2] = {}, sampler = 0;
   glGenVertexArrays(1, &vao);
