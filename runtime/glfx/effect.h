@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "glfx/extras.h"
 #include "glfx/math.h"
 
 namespace glfx {
@@ -77,6 +78,8 @@ struct Particle {
 // update, so edits show at once.
 struct Effect {
   EmitterRecord aEmitter[EMITTER_MAX] = {};
+  EmitterExtras aExtras[EMITTER_MAX];  // beside each record; none by default
+  int particleMax = PARTICLE_MAX;      // the pool an instance of it gets
   Vec3 gravity{0.0f, 0.0f, 0.0f};   // copied into every new particle
   Vec3 ambient{0.0f, 0.0f, 0.0f};   // copied into every new particle
   Vec3 rotation{0.0f, 0.0f, 0.0f};  // copied into every new particle; the turn per update with bAutoRotation
@@ -91,5 +94,18 @@ enum class Blend { Alpha, Additive, Subtractive };
 inline Blend BlendOf(const Effect& effect) {
   return effect.bSub ? Blend::Subtractive : (effect.bAdd ? Blend::Additive : Blend::Alpha);
 }
+// An emitter's: its own, or the effect's.
+inline Blend BlendOf(const Effect& effect, int slot) {
+  switch (effect.aExtras[slot].blend) {
+    case EmitterBlend::Alpha: return Blend::Alpha;
+    case EmitterBlend::Additive: return Blend::Additive;
+    case EmitterBlend::Subtractive: return Blend::Subtractive;
+    case EmitterBlend::Effect: break;
+  }
+  return BlendOf(effect);
+}
+
+// True when any emitter slot has extras.
+bool AnyExtras(const Effect& effect);
 
 }  // namespace glfx

@@ -28,6 +28,12 @@ const char* const BUILTIN_TEXTURE_NAMES[BUILTIN_TEXTURE_COUNT] = {
     "data\\TEXTURE\\effect012.jpg",  "data\\TEXTURE\\shine000.jpg",
 };
 
+bool AnyExtras(const Effect& effect) {
+  for (const EmitterExtras& x : effect.aExtras)
+    if (HasExtras(x)) return true;
+  return false;
+}
+
 EmitterRecord DefaultEmitter() {
   EmitterRecord e{};
   e.center = Vec3(0.0f, 0.0f, 0.0f);
