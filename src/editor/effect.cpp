@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "particle/effect_instance.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/draw/gfxutil.h"
@@ -71,6 +72,9 @@ EFFECT CaptureEffect(const std::string& effectPath) {
   EFFECT e;
   const EMITTER* pEmitter = GetEmitter();
   for (int i = 0; i < EMITTER_MAX; ++i) e.aEmitter[i] = pEmitter[i];
+  const glfx::Effect& live = GetLiveEffect();
+  for (int i = 0; i < EMITTER_MAX; ++i) e.aExtras[i] = live.aExtras[i];
+  e.particleMax = live.particleMax;
   e.nEmitterNum = GetEmitterNum();
   e.nEditIndex = GetEditEmitterIndex();
   e.gravity = g_vecGravity;
@@ -109,6 +113,9 @@ bool SameGrid(const EFFECT_GRID& a, const EFFECT_GRID& b) {
 
 bool SameEffect(const EFFECT& a, const EFFECT& b) {
   if (!SameBytes(a.aEmitter, b.aEmitter) || a.nEmitterNum != b.nEmitterNum || a.nEditIndex != b.nEditIndex) return false;
+  for (int i = 0; i < EMITTER_MAX; ++i)
+    if (!(a.aExtras[i] == b.aExtras[i])) return false;
+  if (a.particleMax != b.particleMax) return false;
   if (!SameBytes(a.gravity, b.gravity) || !SameBytes(a.ambient, b.ambient) || !SameBytes(a.rotation, b.rotation))
     return false;
   if (a.bAdd != b.bAdd || a.bSub != b.bSub || a.bAutoRotation != b.bAutoRotation || a.bLighting != b.bLighting)
@@ -180,6 +187,9 @@ bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::strin
     const int t = effect.aEmitter[i].textureIndex;
     if (t >= 0 && t < static_cast<int>(index.size())) pEmitter[i].textureIndex = index[t];
   }
+  glfx::Effect& live = GetLiveEffect();
+  for (int i = 0; i < EMITTER_MAX; ++i) live.aExtras[i] = effect.aExtras[i];
+  live.particleMax = effect.particleMax;
   SetEmitterNum(effect.nEmitterNum);
   SetEditEmitterIndex(effect.nEditIndex);
   g_vecGravity = effect.gravity;
