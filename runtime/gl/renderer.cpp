@@ -150,33 +150,56 @@ struct glfx_gl_renderer {
 namespace {
 
 // Adding and taking away do not depend on the order of the squares, so the
-// editor draws them grouped by texture, each texture's squares in pool order,
-// the textures in the order they first appear. The colours come out the same
-// in any order, but the alpha gathered over a transparent background is
-// rounded at every square, so the order is the editor's here too. Fills
-// r.groupedVertices/-Normals and r.groups; returns the number of groups.
+// editor draws a run of them that blend one way grouped by texture, each
+// texture's squares in pool order, the textures in the order they first
+// appear in the run; squares blended over (alpha) keep their order. The
+// colours come out the same in any order, but the alpha gathered over a
+// transparent background is rounded at every square, so the order is the
+// editor's here too. Fills r.groupedVertices/-Normals and r.groups; returns
+// the number of groups.
 std::uint32_t Regroup(glfx_gl_renderer& r, std::uint32_t batchCount, bool normals) {
   std::uint32_t groupCount = 0, written = 0;
-  for (std::uint32_t first = 0; first < batchCount; ++first) {
-    const std::uint64_t texture = r.batches[first].texture;
-    bool seen = false;
-    for (std::uint32_t g = 0; g < groupCount && !seen; ++g) seen = r.groups[g].texture == texture;
-    if (seen) continue;
-    glfx_batch& group = r.groups[groupCount++];
-    group = r.batches[first];
-    group.first_quad = written;
-    group.quad_count = 0;
-    for (std::uint32_t b = first; b < batchCount; ++b) {
-      const glfx_batch& batch = r.batches[b];
-      if (batch.texture != texture) continue;
-      std::memcpy(&r.groupedVertices[4 * static_cast<std::size_t>(written)],
-                  &r.vertices[4 * static_cast<std::size_t>(batch.first_quad)], batch.quad_count * 4 * sizeof(glfx_vertex));
-      if (normals)
-        std::memcpy(&r.groupedNormals[12 * static_cast<std::size_t>(written)],
-                    &r.normals[12 * static_cast<std::size_t>(batch.first_quad)], batch.quad_count * 12 * sizeof(float));
-      written += batch.quad_count;
-      group.quad_count += batch.quad_count;
+  auto copy = [&](const glfx_batch& batch) {
+    std::memcpy(&r.groupedVertices[4 * static_cast<std::size_t>(written)],
+                &r.vertices[4 * static_cast<std::size_t>(batch.first_quad)], batch.quad_count * 4 * sizeof(glfx_vertex));
+    if (normals)
+      std::memcpy(&r.groupedNormals[12 * static_cast<std::size_t>(written)],
+                  &r.normals[12 * static_cast<std::size_t>(batch.first_quad)], batch.quad_count * 12 * sizeof(float));
+    written += batch.quad_count;
+  };
+  std::uint32_t runStart = 0;
+  while (runStart < batchCount) {
+    const std::uint32_t blend = r.batches[runStart].blend;
+    std::uint32_t runEnd = runStart + 1;
+    while (runEnd < batchCount && r.batches[runEnd].blend == blend) ++runEnd;
+    const std::uint32_t runGroups = groupCount;
+    if (blend == GLFX_BLEND_ALPHA) {
+      for (std::uint32_t b = runStart; b < runEnd; ++b) {
+        glfx_batch& group = r.groups[groupCount++];
+        group = r.batches[b];
+        group.first_quad = written;
+        copy(r.batches[b]);
+      }
+      runStart = runEnd;
+      continue;
     }
+    for (std::uint32_t first = runStart; first < runEnd; ++first) {
+      const std::uint64_t texture = r.batches[first].texture;
+      bool seen = false;
+      for (std::uint32_t g = runGroups; g < groupCount && !seen; ++g) seen = r.groups[g].texture == texture;
+      if (seen) continue;
+      glfx_batch& group = r.groups[groupCount++];
+      group = r.batches[first];
+      group.first_quad = written;
+      group.quad_count = 0;
+      for (std::uint32_t b = first; b < runEnd; ++b) {
+        const glfx_batch& batch = r.batches[b];
+        if (batch.texture != texture) continue;
+        copy(batch);
+        group.quad_count += batch.quad_count;
+      }
+    }
+    runStart = runEnd;
   }
   return groupCount;
 }
@@ -306,7 +329,9 @@ GLFX_GL_API glfx_result glfx_gl_draw(glfx_gl_renderer* r, const glfx_effect* eff
   const float* normals = r->normals.data();
   const glfx_batch* batches = r->batches.data();
   std::uint32_t batchCount = q.batches_written;
-  if (switches.blend != GLFX_BLEND_ALPHA) {
+  bool reorderable = false;
+  for (std::uint32_t b = 0; b < batchCount && !reorderable; ++b) reorderable = batches[b].blend != GLFX_BLEND_ALPHA;
+  if (reorderable) {
     batchCount = Regroup(*r, batchCount, switches.lighting != 0);
     vertices = r->groupedVertices.data();
     normals = r->groupedNormals.data();

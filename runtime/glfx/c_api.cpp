@@ -350,7 +350,7 @@ glfx_result glfx_instance_create(const glfx_effect* fx, const glfx_instance_desc
   if (!(d.time_scale >= 0.0f) || !std::isfinite(d.time_scale)) return GLFX_ERR_INVALID_ARG;
   // The pool's slots are ints inside; a game asking for more wants a second instance.
   if (d.max_particles > (1u << 24)) return GLFX_ERR_INVALID_ARG;
-  const int capacity = d.max_particles == 0 ? glfx::PARTICLE_MAX : static_cast<int>(d.max_particles);
+  const int capacity = d.max_particles == 0 ? fx->effect.particleMax : static_cast<int>(d.max_particles);
   const Allocator& a = fx->ctx->allocator;
   glfx_instance* inst = Make<glfx_instance>(a);
   if (!inst) return GLFX_ERR_OUT_OF_MEMORY;

@@ -1,20 +1,13 @@
 #include "glfx/instance.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
 namespace glfx {
 namespace {
-
-// Polar and azimuth angles: a random draw within the spread plus the offset,
-// in hundredths of a radian. A zero spread counts as 1; the sum is taken in
-// 64 bits so no stored offset can overflow it.
-float DrawAngle(Random& random, int nSpread, int nOffset, int nShift) {
-  const std::int64_t spread = nSpread == 0 ? 1 : nSpread;
-  const std::int64_t sum = random.Next() % spread + nOffset + nShift;
-  return static_cast<float>(sum) * 0.01f;
-}
 
 constexpr std::uint64_t UPDATE_MICROSECONDS = 16000;
 
@@ -79,20 +72,54 @@ void ResetParticle(Particle& p) {
 
 Instance::~Instance() { Destroy(); }
 
+namespace {
+
+// One block for the pool and everything kept per slot, so a failed
+// allocation leaves nothing behind and Destroy frees one thing.
+struct Layout {
+  std::size_t pool, direction, extra, bits, summary, order, depth, total;
+  Layout(std::size_t n, std::size_t bitWords, std::size_t summaryWords) {
+    std::size_t at = 0;
+    auto take = [&at](std::size_t bytes, std::size_t align) {
+      at = (at + align - 1) / align * align;
+      const std::size_t here = at;
+      at += bytes;
+      return here;
+    };
+    pool = take(sizeof(Particle) * n, alignof(Particle));
+    direction = take(sizeof(Direction) * n, alignof(Direction));
+    extra = take(sizeof(ParticleExtra) * n, alignof(ParticleExtra));
+    bits = take(sizeof(std::uint64_t) * bitWords, alignof(std::uint64_t));
+    summary = take(sizeof(std::uint64_t) * summaryWords, alignof(std::uint64_t));
+    order = take(sizeof(std::int32_t) * n, alignof(std::int32_t));
+    depth = take(sizeof(float) * n, alignof(float));
+    total = at;
+  }
+};
+
+constexpr std::size_t BLOCK_ALIGN = 64;
+
+}  // namespace
+
 bool Instance::Create(const Effect* effect, int capacity, std::uint32_t seed, const Allocator& allocator) {
   Destroy();
   if (capacity <= 0) return false;
   m_allocator = allocator;
   const std::size_t n = static_cast<std::size_t>(capacity);
-  void* pool = m_allocator.Alloc(sizeof(Particle) * n, alignof(Particle));
-  void* direction = pool ? m_allocator.Alloc(sizeof(Direction) * n, alignof(Direction)) : nullptr;
-  if (!pool || !direction) {
-    if (pool) m_allocator.Free(pool, sizeof(Particle) * n);
-    return false;
-  }
-  m_pool = new (pool) Particle[n];
-  m_direction = new (direction) Direction[n];
+  const std::size_t bitWords = (n + 63) / 64, summaryWords = (bitWords + 63) / 64;
+  const Layout layout(n, bitWords, summaryWords);
+  auto* block = static_cast<unsigned char*>(m_allocator.Alloc(layout.total, BLOCK_ALIGN));
+  if (!block) return false;
+  m_pool = new (block + layout.pool) Particle[n];
+  m_direction = new (block + layout.direction) Direction[n];
+  m_extra = new (block + layout.extra) ParticleExtra[n];
+  m_freeBits = new (block + layout.bits) std::uint64_t[bitWords];
+  m_freeSummary = new (block + layout.summary) std::uint64_t[summaryWords];
+  m_order = new (block + layout.order) std::int32_t[n];
+  m_depth = new (block + layout.depth) float[n];
   m_capacity = capacity;
+  m_bitWords = bitWords;
+  m_summaryWords = summaryWords;
   m_effect = effect;
   Restart(seed);
   return true;
@@ -100,66 +127,104 @@ bool Instance::Create(const Effect* effect, int capacity, std::uint32_t seed, co
 
 void Instance::Destroy() {
   if (!m_pool) return;
-  const std::size_t n = static_cast<std::size_t>(m_capacity);
-  m_allocator.Free(m_direction, sizeof(Direction) * n);
-  m_allocator.Free(m_pool, sizeof(Particle) * n);
+  const Layout layout(static_cast<std::size_t>(m_capacity), m_bitWords, m_summaryWords);
+  m_allocator.Free(m_pool, layout.total);
   m_pool = nullptr;
   m_direction = nullptr;
+  m_extra = nullptr;
+  m_freeBits = m_freeSummary = nullptr;
+  m_order = nullptr;
+  m_depth = nullptr;
   m_capacity = 0;
 }
 
 void Instance::Restart(std::uint32_t seed) {
+  m_seed = seed;
   m_random.Seed(seed);
-  for (int i = 0; i < m_capacity; ++i) ResetParticle(m_pool[i]);
-  m_firstFree = 0;
+  for (int i = 0; i < m_capacity; ++i) {
+    ResetParticle(m_pool[i]);
+    m_extra[i] = ParticleExtra{Vec3(0.0f, 0.0f, 0.0f), -1, 0};
+  }
+  // Every slot free: whole words of ones, the last one only as far as the pool goes.
+  for (std::size_t w = 0; w < m_bitWords; ++w) m_freeBits[w] = ~std::uint64_t{0};
+  if (m_capacity % 64 != 0) m_freeBits[m_bitWords - 1] = (std::uint64_t{1} << (m_capacity % 64)) - 1;
+  for (std::size_t w = 0; w < m_summaryWords; ++w) m_freeSummary[w] = ~std::uint64_t{0};
+  if (m_bitWords % 64 != 0) m_freeSummary[m_summaryWords - 1] = (std::uint64_t{1} << (m_bitWords % 64)) - 1;
+  m_tagged = false;
+  RestartClocks();
   m_updates = 0;
   m_microseconds = 0;
   m_advanced = 0;
 }
 
-void Instance::Emit() {
-  if (!m_effect) return;
-  // Every slot in use emits, the lower slots first.
-  for (const EmitterRecord& e : m_effect->aEmitter) {
-    if (!e.inUse) continue;
-    SetParticle(&e.center, &e.speed, &e.velocity, &e.color, e.radius, e.theta, e.theta_offset, e.phy, e.phy_offset,
-                e.life, e.textureIndex);
-  }
+void Instance::RestartClocks() {
+  for (Clock& c : m_clock) c.running = false;
 }
 
-void Instance::SetParticle(const Vec3* pCenter, const Vec3* pSpeed, const Vec3* pVelocity, const Color* pColor,
-                           float fRadius, int nTheta, int nThetaOffset, int nPhy, int nPhyOffset, int nLife,
-                           int nTextureIndex) {
-  int i = m_firstFree;
-  while (i < m_capacity && m_pool[i].life != 0) ++i;
-  m_firstFree = i;
-  if (i == m_capacity) return;  // pool full: dropped
-
-  Particle& p = m_pool[i];
-  p.pos = *pCenter;
-  p.speed = *pSpeed;
-  p.velocity = *pVelocity;
-  p.theta = DrawAngle(m_random, nTheta, nThetaOffset, -157);
-  p.phy = DrawAngle(m_random, nPhy, nPhyOffset, 157);
-  m_direction[i] = {std::sin(p.theta), std::cos(p.theta), std::sin(p.phy), std::cos(p.phy)};
-  p.color = *pColor;
-  p.radius = fRadius;
-  p.life = nLife;
-  p.ambient = m_effect->ambient;
-  p.gravity = m_effect->gravity;
-  p.rotation = m_effect->rotation;
-  p.textureIndex = nTextureIndex;
-  const float life = static_cast<float>(nLife);
-  p.colorStep.a = (pColor->a / life) * 0.1f;
-  p.colorStep.r = pColor->r / life;
-  p.colorStep.g = pColor->g / life;
-  p.colorStep.b = pColor->b / life;
-  if (p.life != 0) m_firstFree = i + 1;
+int Instance::LowestFree() const {
+  for (std::size_t s = 0; s < m_summaryWords; ++s) {
+    if (m_freeSummary[s] == 0) continue;
+    const std::size_t w = s * 64 + static_cast<std::size_t>(std::countr_zero(m_freeSummary[s]));
+    return static_cast<int>(w * 64 + static_cast<std::size_t>(std::countr_zero(m_freeBits[w])));
+  }
+  return m_capacity;
 }
 
 int Instance::LiveCount() const {
   int n = 0;
   for (int i = 0; i < m_capacity; ++i) n += m_pool[i].life != 0;
+  return n;
+}
+
+bool Instance::AnyOwnBlend() const {
+  if (!m_effect || !m_tagged) return false;
+  bool own[EMITTER_MAX];
+  bool any = false;
+  for (int s = 0; s < EMITTER_MAX; ++s) any |= own[s] = OwnBlend(m_effect->aExtras[s]);
+  if (!any) return false;
+  for (int i = 0; i < m_capacity; ++i)
+    if (m_pool[i].life != 0 && m_extra[i].slot >= 0 && own[m_extra[i].slot]) return true;
+  return false;
+}
+
+int Instance::OrderOwnBlend(const Vec3& forward, DrawGroup (&groups)[EMITTER_MAX]) const {
+  if (!m_effect || !m_tagged) return 0;
+  // Counted per emitter, then placed: every group in pool order, in one pass.
+  int count[EMITTER_MAX] = {};
+  bool own[EMITTER_MAX];
+  for (int s = 0; s < EMITTER_MAX; ++s) own[s] = OwnBlend(m_effect->aExtras[s]);
+  for (int i = 0; i < m_capacity; ++i) {
+    const int s = m_extra[i].slot;
+    if (m_pool[i].life != 0 && s >= 0 && own[s]) ++count[s];
+  }
+  int n = 0, at = 0, next[EMITTER_MAX] = {};
+  for (int s = 0; s < EMITTER_MAX; ++s) {
+    if (count[s] == 0) continue;
+    groups[n++] = DrawGroup{s, at, count[s]};
+    next[s] = at;
+    at += count[s];
+  }
+  for (int i = 0; i < m_capacity; ++i) {
+    const int s = m_extra[i].slot;
+    if (m_pool[i].life != 0 && s >= 0 && own[s]) m_order[next[s]++] = i;
+  }
+  for (int g = 0; g < n; ++g) {
+    if (m_effect->aExtras[groups[g].slot].sort != EmitterSort::BackToFront) continue;
+    std::int32_t* first = m_order + groups[g].first;
+    std::int32_t* last = first + groups[g].count;
+    for (std::int32_t* i = first; i != last; ++i) {
+      const Vec3 w = WorldPosition(m_pool[*i]);
+      m_depth[*i] = w.x * forward.x + w.y * forward.y + w.z * forward.z;
+    }
+    // The farthest first; equal distances keep pool order. NaN distances count as the nearest.
+    std::sort(first, last, [this](std::int32_t a, std::int32_t b) {
+      const float da = m_depth[a], db = m_depth[b];
+      const bool na = std::isnan(da), nb = std::isnan(db);
+      if (na != nb) return nb;
+      if (!na && da != db) return da > db;
+      return a < b;
+    });
+  }
   return n;
 }
 

@@ -29,6 +29,22 @@ struct Direction {
   float sinTheta, cosTheta, sinPhy, cosPhy;
 };
 
+// What a particle of an emitter with extras carries beyond the record's
+// particle: its slot (-1: a particle of the record's own rules), its life at
+// birth, and the speed forces gave it.
+struct ParticleExtra {
+  Vec3 velocity;
+  std::int32_t slot;
+  std::int32_t born;
+};
+
+// A run of an own-blend emitter's particles in the draw order.
+struct DrawGroup {
+  int slot;
+  int first;  // into DrawOrder()
+  int count;
+};
+
 class Instance {
  public:
   Instance() = default;
@@ -45,8 +61,12 @@ class Instance {
   const Effect* GetEffect() const { return m_effect; }
   void SetEffect(const Effect* effect) { m_effect = effect; }
 
-  // Every slot free, at the pool's start values; the generator seeded again.
+  // Every slot free, at the pool's start values; the generator seeded again
+  // and every emitter's clock started over.
   void Restart(std::uint32_t seed);
+  // Every emitter's clock starts over at the next update (its stream seeded
+  // again, its prewarm played); the particles stay.
+  void RestartClocks();
   void Seed(std::uint32_t seed) { m_random.Seed(seed); }
   Random& GetRandom() { return m_random; }
 
@@ -56,7 +76,7 @@ class Instance {
     Move();
   }
   // The emission pass: every emitter in use, the lower slots first, gives
-  // one particle.
+  // one particle, or with extras what its rate and bursts say.
   void Emit();
   // One particle into the lowest free slot (dropped when the pool is full),
   // from an emitter's fields.
@@ -64,7 +84,8 @@ class Instance {
                    float fRadius, int nTheta, int nThetaOffset, int nPhy, int nPhyOffset, int nLife,
                    int nTextureIndex);
   // Every live particle ages, fades, moves and (with the effect's automatic
-  // rotation) turns by one update.
+  // rotation) turns by one update; one of an emitter with extras then feels
+  // its forces.
   void Move() { Move([](int, const Particle&) {}); }
   // The same, calling `moved(slot, particle)` for every particle it moved
   // (those its update ended included) in the same pass, so a caller that
@@ -75,9 +96,12 @@ class Instance {
 
   Particle* Pool() { return m_pool; }
   const Particle* Pool() const { return m_pool; }
+  const ParticleExtra* Extras() const { return m_extra; }
   int Capacity() const { return m_capacity; }
   int LiveCount() const;
   std::uint64_t Updates() const { return m_updates; }
+  // Updates an emitter's clock has run (its prewarm included); 0 before its first.
+  std::uint64_t ClockUpdates(int slot) const { return m_clock[slot].updates; }
 
   // Seconds of play: whole 16 ms updates, the rest carried to the next call
   // (kept in whole microseconds, so many small steps add up exactly).
@@ -88,16 +112,67 @@ class Instance {
   void Place(const Vec3& position, const Matrix* rotation);
   bool Placed() const { return m_placed; }
   const Matrix& Placement() const { return m_placement; }
+  Vec3 WorldPosition(const Particle& p) const { return m_placed ? TransformPoint(p.pos, m_placement) : p.pos; }
+
+  // Drawing. True when the particle in `slot` is drawn in the effect's pass
+  // over the pool (not by an emitter with a blend of its own).
+  bool InEffectPass(int slot) const {
+    const int s = m_extra[slot].slot;
+    return s < 0 || !OwnBlend(m_effect->aExtras[s]);
+  }
+  // True when some live particle is drawn outside the effect's pass.
+  bool AnyOwnBlend() const;
+  // Puts the live particles of every own-blend emitter in their draw order,
+  // one group per emitter in slot order: pool order, or the farthest first
+  // along the view direction `forward` with back-to-front sorting. Returns the
+  // number of groups; their indices are in DrawOrder(). Uses the instance's
+  // own scratch memory: one caller at a time.
+  int OrderOwnBlend(const Vec3& forward, DrawGroup (&groups)[EMITTER_MAX]) const;
+  const std::int32_t* DrawOrder() const { return m_order; }
 
  private:
+  // An emitter's clock and random stream.
+  struct Clock {
+    std::uint64_t updates = 0;
+    Random random;
+    bool running = false;
+  };
+
+  void StartClock(int slot);
+  void StopClock(int slot);
+  void EmitExtras(int slot, std::uint64_t k);
+  bool EmitOne(int slot);
+  // The lowest free pool slot, or m_capacity when the pool is full.
+  int LowestFree() const;
+  void MarkFree(int i) {
+    m_freeBits[i >> 6] |= std::uint64_t{1} << (i & 63);
+    m_freeSummary[i >> 12] |= std::uint64_t{1} << ((i >> 6) & 63);
+  }
+  void MarkTaken(int i) {
+    std::uint64_t& word = m_freeBits[i >> 6];
+    word &= ~(std::uint64_t{1} << (i & 63));
+    if (word == 0) m_freeSummary[i >> 12] &= ~(std::uint64_t{1} << ((i >> 6) & 63));
+  }
+  template <bool WithExtras, class Moved>
+  void MoveParticles(Moved&& moved, int onlySlot);
+  // The forces of an emitter with extras, after the record's own rules.
+  static void ApplyForces(Particle& p, ParticleExtra& x, const EmitterExtras& extras);
+
   const Effect* m_effect = nullptr;
   Particle* m_pool = nullptr;
   Direction* m_direction = nullptr;
+  ParticleExtra* m_extra = nullptr;
+  std::uint64_t* m_freeBits = nullptr;     // one bit per pool slot, set when free
+  std::uint64_t* m_freeSummary = nullptr;  // one bit per word of m_freeBits, set when it has a free slot
+  std::int32_t* m_order = nullptr;         // scratch for the own-blend draw order
+  float* m_depth = nullptr;                // scratch: each ordered particle's distance along the view
   int m_capacity = 0;
-  // Every slot below this one is live, so the search for the first free slot
-  // starts here instead of at 0: the same slot, found without rescanning.
-  int m_firstFree = 0;
+  std::size_t m_bitWords = 0;
+  std::size_t m_summaryWords = 0;
   Random m_random;
+  std::uint32_t m_seed = 1;
+  Clock m_clock[EMITTER_MAX];
+  bool m_tagged = false;  // some particle of an emitter with extras was born since the restart
   Allocator m_allocator;
   std::uint64_t m_updates = 0;
   std::uint64_t m_microseconds = 0;  // played by Advance
@@ -113,16 +188,28 @@ void ResetParticle(Particle& p);
 template <class Moved>
 void Instance::Move(Moved&& moved) {
   ++m_updates;
+  if (m_tagged) {
+    MoveParticles<true>(moved, -1);
+  } else {
+    MoveParticles<false>(moved, -1);
+  }
+}
+
+template <bool WithExtras, class Moved>
+void Instance::MoveParticles(Moved&& moved, int onlySlot) {
   const bool autoRotation = m_effect && m_effect->bAutoRotation;
   const Vec3 turn = m_effect ? m_effect->rotation : Vec3();
   // In locals, so what `moved` writes cannot make the loop read them again.
   Particle* const pool = m_pool;
   const Direction* const direction = m_direction;
+  ParticleExtra* const extra = m_extra;
   const int capacity = m_capacity;
-  int firstFree = m_firstFree;
   for (int i = 0; i < capacity; ++i) {
     Particle& p = pool[i];
     if (p.life == 0) continue;
+    if constexpr (WithExtras) {
+      if (onlySlot >= 0 && extra[i].slot != onlySlot) continue;
+    }
     // Counted down modulo 2^32, so a life of INT_MIN from a file wraps instead of overflowing.
     p.life = static_cast<int>(static_cast<unsigned>(p.life) - 1u);
     p.color -= p.colorStep;
@@ -138,10 +225,13 @@ void Instance::Move(Moved&& moved) {
     p.gravity += p.gravity * 0.1f;
     p.pos += p.ambient;
     if (autoRotation) p.rotation += turn;
+    if constexpr (WithExtras) {
+      const int s = extra[i].slot;
+      if (s >= 0) ApplyForces(p, extra[i], m_effect->aExtras[s]);
+    }
     moved(i, static_cast<const Particle&>(p));
-    if (p.life == 0 && i < firstFree) firstFree = i;
+    if (p.life == 0) MarkFree(i);
   }
-  m_firstFree = firstFree;
 }
 
 }  // namespace glfx

@@ -92,23 +92,21 @@ bool FillQuads(const Instance& instance, const Matrix& billboard, int textureCou
                QuadTarget& t) {
   t.quadsWritten = t.batchesWritten = t.quadsNeeded = 0;
   const Effect* effect = instance.GetEffect();
-  const auto blend = static_cast<std::uint32_t>(effect ? BlendOf(*effect) : Blend::Alpha);
+  const auto effectBlend = static_cast<std::uint32_t>(effect ? BlendOf(*effect) : Blend::Alpha);
   const Particle* pool = instance.Pool();
   const int capacity = instance.Capacity();
   Turn turn;
   bool haveTurn = false;
   bool fits = true;
-  for (int i = 0; i < capacity; ++i) {
-    const Particle& p = pool[i];
-    if (p.life == 0) continue;
+  auto add = [&](const Particle& p, std::uint32_t blend) {
     ++t.quadsNeeded;
-    if (!fits) continue;
+    if (!fits) return;
     const std::int32_t texture = p.textureIndex >= 0 && p.textureIndex < textureCount ? p.textureIndex : -1;
     QuadBatch* batch = t.batchesWritten > 0 ? &t.batches[t.batchesWritten - 1] : nullptr;
     const bool newBatch = batch == nullptr || batch->texture_index != texture || batch->blend != blend;
     if (t.quadsWritten == t.maxQuads || t.vertices == nullptr || (newBatch && t.batchesWritten == t.maxBatches)) {
       fits = false;
-      continue;
+      return;
     }
     if (newBatch) {
       batch = &t.batches[t.batchesWritten++];
@@ -122,11 +120,25 @@ bool FillQuads(const Instance& instance, const Matrix& billboard, int textureCou
       turn.Set(billboard, p.rotation);
       haveTurn = true;
     }
-    const Vec3 centre = instance.Placed() ? TransformPoint(p.pos, instance.Placement()) : p.pos;
-    WriteSquare(p, centre, turn, t.vertices + 4 * static_cast<std::size_t>(t.quadsWritten),
+    WriteSquare(p, instance.WorldPosition(p), turn, t.vertices + 4 * static_cast<std::size_t>(t.quadsWritten),
                 t.normals ? t.normals + 12 * static_cast<std::size_t>(t.quadsWritten) : nullptr);
     ++t.quadsWritten;
     ++batch->quad_count;
+  };
+  // The effect's pass over the pool, then each emitter with a blend of its own.
+  const bool own = instance.AnyOwnBlend();
+  for (int i = 0; i < capacity; ++i) {
+    if (pool[i].life == 0 || (own && !instance.InEffectPass(i))) continue;
+    add(pool[i], effectBlend);
+  }
+  if (own) {
+    DrawGroup groups[EMITTER_MAX];
+    const int n = instance.OrderOwnBlend(Vec3(billboard._31, billboard._32, billboard._33), groups);
+    const std::int32_t* order = instance.DrawOrder();
+    for (int g = 0; g < n; ++g) {
+      const auto blend = static_cast<std::uint32_t>(BlendOf(*effect, groups[g].slot));
+      for (int k = 0; k < groups[g].count; ++k) add(pool[order[groups[g].first + k]], blend);
+    }
   }
   return fits;
 }
@@ -137,7 +149,7 @@ bool ParticleBounds(const Instance& instance, Vec3& min, Vec3& max) {
   for (int i = 0; i < instance.Capacity(); ++i) {
     const Particle& p = pool[i];
     if (p.life == 0) continue;
-    const Vec3 c = instance.Placed() ? TransformPoint(p.pos, instance.Placement()) : p.pos;
+    const Vec3 c = instance.WorldPosition(p);
     // A square's corners lie within r·√2 of its centre, whichever way it faces.
     const float reach = std::fabs(p.radius) * 1.41421356f * 1.0000001f;
     const Vec3 lo(c.x - reach, c.y - reach, c.z - reach), hi(c.x + reach, c.y + reach, c.z + reach);

@@ -190,6 +190,7 @@ bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::strin
   glfx::Effect& live = GetLiveEffect();
   for (int i = 0; i < EMITTER_MAX; ++i) live.aExtras[i] = effect.aExtras[i];
   live.particleMax = effect.particleMax;
+  SetParticleCapacity(effect.particleMax);
   SetEmitterNum(effect.nEmitterNum);
   SetEditEmitterIndex(effect.nEditIndex);
   g_vecGravity = effect.gravity;

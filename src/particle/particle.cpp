@@ -88,7 +88,7 @@ void InitParticle() {
   // The pool is the editor's instance's: made once, with the run's seed, and
   // emptied at every start.
   glfx::Instance& instance = GetLiveInstance();
-  if (!instance.Created()) instance.Create(&GetLiveEffect(), PARTICLE_MAX, 1);
+  if (!instance.Created()) instance.Create(&GetLiveEffect(), GetLiveEffect().particleMax, 1);
   instance.Restart(plat::RandomSeed());
 
   LPDIRECT3DDEVICE9 pDevice = GetDevice();
@@ -159,10 +159,10 @@ void DrawParticle() {
 
   const D3DXMATRIX mtxViewInverse = GetInverseViewMatrix();
   D3DXMATRIX mtxRotarion, mtxTranslation, mtxWorld;
-  const PARTICLE* pool = GetParticlePool();
-  for (int i = 0; i < PARTICLE_MAX; ++i) {
+  const glfx::Instance& instance = GetLiveInstance();
+  const PARTICLE* pool = instance.Pool();
+  auto draw = [&](int i) {
     const PARTICLE& p = pool[i];
-    if (p.life == 0) continue;
     D3DXMatrixRotationYawPitchRoll(&mtxRotarion, p.rotation.y, p.rotation.x, p.rotation.z);
     D3DXMatrixTranslation(&mtxTranslation, p.pos.x, p.pos.y, p.pos.z);
     mtxWorld = mtxViewInverse * mtxRotarion * mtxTranslation;
@@ -171,6 +171,25 @@ void DrawParticle() {
     const bool valid = p.textureIndex >= 0 && p.textureIndex < g_nTextureCount;
     pDevice->SetTexture(0, valid ? g_apTexture[p.textureIndex] : nullptr);
     pDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * i, 2);
+  };
+  // The effect's pass over the pool, then each emitter with a blend of its own.
+  const bool own = instance.AnyOwnBlend();
+  for (int i = 0; i < instance.Capacity(); ++i) {
+    if (pool[i].life == 0 || (own && !instance.InEffectPass(i))) continue;
+    draw(i);
+  }
+  if (own) {
+    glfx::DrawGroup groups[glfx::EMITTER_MAX];
+    const int n = instance.OrderOwnBlend(D3DXVECTOR3(mtxViewInverse._31, mtxViewInverse._32, mtxViewInverse._33), groups);
+    for (int g = 0; g < n; ++g) {
+      const glfx::Blend blend = glfx::BlendOf(GetLiveEffect(), groups[g].slot);
+      pDevice->SetRenderState(D3DRS_BLENDOP,
+                              blend == glfx::Blend::Subtractive ? D3DBLENDOP_REVSUBTRACT : D3DBLENDOP_ADD);
+      pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+      pDevice->SetRenderState(D3DRS_DESTBLEND, blend == glfx::Blend::Alpha ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
+      for (int k = 0; k < groups[g].count; ++k) draw(instance.DrawOrder()[groups[g].first + k]);
+    }
+    pDevice->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
   }
 
   pDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
@@ -203,10 +222,29 @@ void UpdateParticle() {
 
 const PARTICLE* GetParticlePool() { return GetLiveInstance().Pool(); }
 
+int GetParticleCapacity() { return GetLiveInstance().Capacity(); }
+
+void SetParticleCapacity(int nCapacity) {
+  glfx::Instance& instance = GetLiveInstance();
+  nCapacity = std::clamp(nCapacity, glfx::EFFECT_PARTICLE_MIN, glfx::EFFECT_PARTICLE_MAX);
+  if (instance.Created() && instance.Capacity() == nCapacity) return;
+  if (!instance.Create(&GetLiveEffect(), nCapacity, plat::RandomSeed())) {
+    // Out of memory: the Part's pool, which the editor has always had room for.
+    instance.Create(&GetLiveEffect(), PARTICLE_MAX, plat::RandomSeed());
+  }
+  if (g_pVtxBuffParticle != nullptr && GetDevice() != nullptr) {
+    SafeRelease(g_pVtxBuffParticle);
+    CreateParticleVertexBuffer(GetDevice());
+  }
+}
+
+void RestartEmitterClocks() { GetLiveInstance().RestartClocks(); }
+
 int GetLiveParticleCount() { return GetLiveInstance().LiveCount(); }
 
 HRESULT CreateParticleVertexBuffer(LPDIRECT3DDEVICE9 pDevice) {
-  if (FAILED(pDevice->CreateVertexBuffer(sizeof(VERTEX_3D) * 4 * PARTICLE_MAX, D3DUSAGE_WRITEONLY, FVF_VERTEX_3D,
+  const int capacity = GetParticleCapacity();
+  if (FAILED(pDevice->CreateVertexBuffer(sizeof(VERTEX_3D) * 4 * capacity, D3DUSAGE_WRITEONLY, FVF_VERTEX_3D,
                                          D3DPOOL_MANAGED, &g_pVtxBuffParticle, nullptr))) {
     g_pVtxBuffParticle = nullptr;
     plat::MessageBox(nullptr, "バッファへの書き込みに失敗しました!!", "vertex buffer ERROR!!", plat::MB_OK);
@@ -214,7 +252,7 @@ HRESULT CreateParticleVertexBuffer(LPDIRECT3DDEVICE9 pDevice) {
   }
   VERTEX_3D* pVtx = nullptr;
   g_pVtxBuffParticle->Lock(0, 0, reinterpret_cast<void**>(&pVtx), 0);
-  for (int i = 0; i < PARTICLE_MAX; ++i) {
+  for (int i = 0; i < capacity; ++i) {
     SetParticleVertexPosition(pVtx, i);
     SetParticleVertexColor(pVtx, i);
     SetParticleVertexTexture(pVtx, i);

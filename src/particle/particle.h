@@ -56,9 +56,16 @@ void TruncateParticleTextures(int nCount);
 const char* GetParticleTextureSource(int nIndex);
 char** GetParticleTextureName();
 
-// The pool, for drawing, the debug text and state dumps.
+// The pool, for drawing, the debug text and state dumps: GetParticleCapacity()
+// slots (PARTICLE_MAX unless the effect asks for more).
 const PARTICLE* GetParticlePool();
+int GetParticleCapacity();
 int GetLiveParticleCount();
+// Sizes the pool for an effect (particle_max): a new size empties it and
+// makes its vertex buffer again; the same size changes nothing.
+void SetParticleCapacity(int nCapacity);
+// Every emitter's clock starts over at the next update (an effect opened).
+void RestartEmitterClocks();
 
 HRESULT CreateParticleVertexBuffer(LPDIRECT3DDEVICE9 pDevice);
 LPDIRECT3DVERTEXBUFFER9 GetParticleVertexBuffer();

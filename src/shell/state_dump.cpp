@@ -182,7 +182,7 @@ void WriteParticles(plat::JsonWriter& json) {
   json.Key("slots");
   json.BeginArray();
   const PARTICLE* pool = GetParticlePool();
-  for (int i = 0; i < PARTICLE_MAX; ++i) {
+  for (int i = 0; i < GetParticleCapacity(); ++i) {
     const PARTICLE& p = pool[i];
     if (p.life == 0) continue;
     json.BeginObject();

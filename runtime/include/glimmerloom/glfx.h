@@ -187,7 +187,7 @@ GLFX_API glfx_result glfx_effect_get_switches(const glfx_effect* effect, glfx_ef
 
 typedef struct glfx_instance_desc {
   uint32_t seed;          /* same effect, seed and updates: same particles. 0 is an ordinary seed */
-  uint32_t max_particles; /* pool slots; 0: the editor's pool, 4096; at most 16777216 (GLFX_ERR_INVALID_ARG above) */
+  uint32_t max_particles; /* pool slots; 0: the effect's own (as the editor plays it: 4096 unless the file says); at most 16777216 (GLFX_ERR_INVALID_ARG above) */
   float time_scale;       /* for glfx_instance_advance; 0 means 1 */
 } glfx_instance_desc;
 
