@@ -1,6 +1,7 @@
 // Particles on the real OpenGL backend: what the blend modes do to the picture.
 #include <gtest/gtest.h>
 
+#include "particle/effect_instance.h"
 #include "particle/particle.h"
 #include "frame/renderer.h"
 #include "tests/support/gl_context.h"
@@ -69,4 +70,62 @@ TEST_F(ParticleImageTest, TexturedSquareFacesTheCameraAndFadesToItsEdges) {
   EXPECT_NEAR(testsupport::OffscreenGl::Px(img, 640 + 20, 360)[0], testsupport::OffscreenGl::Px(img, 640 - 20, 360)[0], 3);
 }
 
+// Emitters with a blend of their own draw after the effect's pass, in slot
+// order, each as its blend equation says: straight alpha over what is there,
+// or added to it.
+TEST_F(ParticleImageTest, OwnBlendEmittersOverEachOtherFollowTheirEquations) {
+  glfx::Effect& effect = GetLiveEffect();
+  const glfx::Effect saved = effect;
+  const D3DXCOLOR alphaColour(0.2f, 0.4f, 0.6f, 0.5f), addColour(0.2f, 0.2f, 0.2f, 1.0f);
+  struct Case {
+    const char* what;
+    glfx::EmitterBlend first, second;
+  };
+  const Case cases[] = {{"alpha, then additive", glfx::EmitterBlend::Alpha, glfx::EmitterBlend::Additive},
+                        {"additive, then alpha", glfx::EmitterBlend::Additive, glfx::EmitterBlend::Alpha}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int s = 0; s < glfx::EMITTER_MAX; ++s) {
+      effect.aEmitter[s].inUse = 0;
+      effect.aExtras[s] = glfx::EmitterExtras{};
+    }
+    // One untextured particle each, at the origin, still: a burst of one and no rate.
+    for (int s = 0; s < 2; ++s) {
+      glfx::EmitterRecord& e = effect.aEmitter[s];
+      e = glfx::DefaultEmitter();
+      e.speed = D3DXVECTOR3(0, 0, 0);
+      e.textureIndex = 999;
+      const glfx::EmitterBlend blend = s == 0 ? c.first : c.second;
+      e.color = blend == glfx::EmitterBlend::Alpha ? alphaColour : addColour;
+      glfx::EmitterExtras& x = effect.aExtras[s];
+      x.blend = blend;
+      x.hasRate = true;
+      x.burstCount = 1;
+      x.bursts[0].count = 1;
+    }
+    InitParticle();
+    EmitParticles();
+    UpdateParticle();
+    ASSERT_EQ(GetLiveParticleCount(), 2);
+    GfxDevice* dev = gl.device();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(0, 192, 192, 192), 1.0f, 0);
+    dev->BeginScene();
+    DrawParticle();
+    dev->EndScene();
+    const auto img = gl.PresentAndRead();
+    // After one update of a life of 100: colours at 0.99, alpha down a thousandth.
+    const float a = alphaColour.a * (1.0f - 0.001f);
+    for (int ch = 0; ch < 3; ++ch) {
+      const float alphaSrc = (ch == 0 ? alphaColour.r : ch == 1 ? alphaColour.g : alphaColour.b) * 0.99f * 255.0f;
+      const float addSrc = addColour.r * 0.99f * 255.0f * (1.0f - 0.001f);
+      auto over = [&](float dst) { return alphaSrc * a + dst * (1.0f - a); };
+      const float expected = c.first == glfx::EmitterBlend::Alpha ? over(192.0f) + addSrc : over(192.0f + addSrc);
+      EXPECT_NEAR(testsupport::OffscreenGl::Px(img, 640, 360)[ch], expected, 2.0f) << "channel " << ch;
+    }
+  }
+  effect = saved;
+  InitParticle();
+}
+
 }  // namespace
+
