@@ -117,10 +117,16 @@ std::string AskSaveName(const char* filter, const char* defExt, const char* titl
   return plat::AbsolutePath(ofn.file);
 }
 
+// A passing remark after the file's state, for this many frames.
+constexpr int NOTE_FRAMES = 300;
+std::string g_note;
+int g_noteFrames = 0;
+
 std::string StatusText() {
   std::string text = g_doc.path.empty() ? plat::DisplayText("無題") : FileName(g_doc.path);
   if (g_doc.changed) text += " *  " + plat::DisplayText("未保存の変更があります");
   if (!g_doc.path.empty()) text += "  (" + fs::path(g_doc.path).parent_path().string() + ")";
+  if (g_noteFrames > 0) text += "  -  " + plat::DisplayText(g_note.c_str());
   return text;
 }
 
@@ -222,7 +228,14 @@ bool LoadEffectFromCommandLine(const char* text) {
   return OpenEffect(path);
 }
 
+void SetEffectStatusNote(const char* note) {
+  g_note = note;
+  g_noteFrames = NOTE_FRAMES;
+  plat::SetStatusText(StatusText());
+}
+
 void UpdateEffectDocument() {
+  if (g_noteFrames > 0) --g_noteFrames;
   const EFFECT now = CaptureEffect("");
   RecordEffectStep(now, GestureNow());
   g_doc.changed = !SameEffect(now, g_doc.saved);

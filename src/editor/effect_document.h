@@ -47,6 +47,9 @@ bool OpenEffect(const std::string& path, bool bAskSave = true);
 // names a .glfx file, that effect is opened. False when it could not be.
 bool LoadEffectFromCommandLine(const char* text);
 
+// A remark the status line shows after the file's state for a few seconds
+// (a Japanese text, shown in the user's language).
+void SetEffectStatusNote(const char* note);
 // Once a frame: whether the effect changed, and the status line.
 void UpdateEffectDocument();
 // The effect's file (absolute), empty while it has none.

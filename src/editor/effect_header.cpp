@@ -58,6 +58,18 @@ struct Literals {
     }
     return s + "}";
   }
+  // The shortest digits that read back as the double `v`.
+  std::string Double(double v, const std::string& field) {
+    if (!std::isfinite(v)) {
+      if (error.empty()) error = field + ": " + std::to_string(v) + " is not a finite number";
+      return "0.0";
+    }
+    char buffer[40];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    std::string s = ec == std::errc() ? std::string(buffer, end) : std::string("0");
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s;
+  }
   std::string Vector(const D3DXVECTOR3& v, const std::string& field) {
     const float values[] = {v.x, v.y, v.z};
     return List(values, 3, field);
@@ -99,6 +111,84 @@ std::string CommentText(const std::string& text) {
   return out;
 }
 
+// The birth-and-motion extras of every emitter that has them, as an array of
+// their own type beside the records (which stay as they are).
+std::string MotionExtras(const EFFECT& e, const std::string& p, const std::string& P, Literals& l) {
+  std::string h;
+  h += "#ifndef GLFX_EMITTER_MOTION_DEFINED\n#define GLFX_EMITTER_MOTION_DEFINED\n";
+  h += "typedef struct GLFX_BURST {\n";
+  h += "  double time;      /* seconds from the start of each loop */\n";
+  h += "  int count;        /* particles */\n";
+  h += "  double interval;  /* seconds between repeats */\n";
+  h += "  int cycles;       /* repeats in all; 0: endless */\n";
+  h += "} GLFX_BURST;\n";
+  h += "typedef struct GLFX_EMITTER_MOTION {\n";
+  h += "  int slot;               /* the emitter slot these belong to */\n";
+  h += "  int blend;              /* 0 the effect's, 1 alpha, 2 additive, 3 subtractive */\n";
+  h += "  int sort;               /* 0 pool order, 1 back to front */\n";
+  h += "  int has_rate;           /* 0: one particle per update */\n";
+  h += "  double rate;            /* particles a second */\n";
+  h += "  int burst_count;\n";
+  h += "  GLFX_BURST bursts[16];\n";
+  h += "  int has_duration;       /* 0: endless */\n";
+  h += "  double duration;        /* seconds, from the delay on */\n";
+  h += "  int loop;\n";
+  h += "  double delay;           /* seconds */\n";
+  h += "  double prewarm;         /* seconds played at once when the emitter starts */\n";
+  h += "  float life_random;      /* +- updates */\n";
+  h += "  float radius_random;    /* +- units */\n";
+  h += "  int shape;              /* 0 point, 1 sphere, 2 circle, 3 box, 4 cone */\n";
+  h += "  float shape_radius;\n";
+  h += "  float shape_size[3];    /* a box's full edges */\n";
+  h += "  float shape_angle;      /* a cone's half-angle, degrees */\n";
+  h += "  int shape_surface;\n";
+  h += "  float acceleration[3];  /* units per update squared */\n";
+  h += "  float drag;             /* fraction of speed lost per update */\n";
+  h += "  int has_noise;\n";
+  h += "  float noise_strength;   /* units per update */\n";
+  h += "  float noise_frequency;  /* per unit */\n";
+  h += "} GLFX_EMITTER_MOTION;\n#endif\n\n";
+
+  // One row; an empty table still needs one element in C: slot -1, never read.
+  auto row = [&l](int slot, const glfx::EmitterExtras& x) {
+    const std::string f = "emitters.slots[" + std::to_string(slot) + "].extras";
+    std::string bursts = "{";
+    for (int b = 0; b < glfx::BURST_MAX; ++b) {
+      const glfx::Burst& u = x.bursts[b];
+      const std::string bf = f + ".bursts[" + std::to_string(b) + "]";
+      bursts += (b > 0 ? ", {" : "{") + l.Double(u.time, bf + ".time") + ", " + std::to_string(u.count) + ", " +
+                l.Double(u.interval, bf + ".interval") + ", " + std::to_string(u.cycles) + "}";
+    }
+    bursts += "}";
+    const float size[3] = {x.shape.size.x, x.shape.size.y, x.shape.size.z};
+    return "  {" + std::to_string(slot) + ", " + std::to_string(static_cast<int>(x.blend)) + ", " +
+           std::to_string(static_cast<int>(x.sort)) + ", " + std::to_string(x.hasRate ? 1 : 0) + ", " +
+           l.Double(x.rate, f + ".rate") + ", " + std::to_string(x.burstCount) + ", " + bursts + ", " +
+           std::to_string(x.hasDuration ? 1 : 0) + ", " + l.Double(x.duration, f + ".duration") + ", " +
+           std::to_string(x.loop ? 1 : 0) + ", " + l.Double(x.delay, f + ".delay") + ", " +
+           l.Double(x.prewarm, f + ".prewarm") + ", " + l.Float(x.lifeRandom, f + ".life_random") + ", " +
+           l.Float(x.radiusRandom, f + ".radius_random") + ", " + std::to_string(static_cast<int>(x.shape.kind)) +
+           ", " + l.Float(x.shape.radius, f + ".shape.radius") + ", " + l.List(size, 3, f + ".shape.size") + ", " +
+           l.Float(x.shape.angle, f + ".shape.angle") + ", " + std::to_string(x.shape.surface ? 1 : 0) + ", " +
+           l.Vector(x.acceleration, f + ".acceleration") + ", " + l.Float(x.drag, f + ".drag") + ", " +
+           std::to_string(x.hasNoise ? 1 : 0) + ", " + l.Float(x.noise.strength, f + ".noise.strength") + ", " +
+           l.Float(x.noise.frequency, f + ".noise.frequency") + "},\n";
+  };
+  std::string rows;
+  int count = 0;
+  for (int i = 0; i < EMITTER_MAX; ++i) {
+    if (!glfx::HasExtras(e.aExtras[i])) continue;
+    ++count;
+    rows += row(i, e.aExtras[i]);
+  }
+  if (count == 0) rows = row(-1, glfx::EmitterExtras{});
+  h += "#define " + P + "_PARTICLE_MAX " + std::to_string(e.particleMax) + "\n";
+  h += "#define " + P + "_MOTION_COUNT " + std::to_string(count) + "\n";
+  h += "static const GLFX_EMITTER_MOTION " + p + "_motion[" + P + "_MOTION_COUNT > 0 ? " + P +
+       "_MOTION_COUNT : 1] = {\n" + rows + "};\n\n";
+  return h;
+}
+
 }  // namespace
 
 std::string EffectHeaderPrefix(const std::string& headerName) {
@@ -133,7 +223,8 @@ bool EffectHeaderText(const EFFECT& e, const std::string& sourceName, const std:
   const std::string P = Upper(p);
   std::string h;
   h += "/* " + CommentText(headerName) + ": made by Glimmerloom from " + CommentText(sourceName) + "\n";
-  h += "   (" + std::string(EFFECT_FORMAT_NAME) + " version " + std::to_string(EFFECT_FORMAT_VERSION) + ").\n";
+  const bool extras = glfx::AnyExtras(e) || e.particleMax != glfx::PARTICLE_MAX;
+  h += "   (" + std::string(EFFECT_FORMAT_NAME) + " version " + std::to_string(extras ? 2 : 1) + ").\n";
   h += "   Emitter slots whose inUse is 0 are free; textureIndex indexes " + p + "_texture_files. */\n";
   h += "#ifndef " + P + "_GLFX_H\n#define " + P + "_GLFX_H\n\n";
 
@@ -181,6 +272,7 @@ bool EffectHeaderText(const EFFECT& e, const std::string& sourceName, const std:
   h += "static const int " + p + "_auto_rotation = " + std::to_string(e.bAutoRotation ? 1 : 0) + ";\n";
   h += "static const int " + p + "_lighting = " + std::to_string(e.bLighting ? 1 : 0) + ";\n";
   h += "static const float " + p + "_clear_color[4] = " + l.Colour(e.clearColor, "scene.clear_color") + ";\n\n";
+  if (extras) h += MotionExtras(e, p, P, l);
 
   // An empty table still needs one element in C.
   h += "/* Texture files, relative to this header's folder ('/' separated). */\n";

@@ -10,6 +10,7 @@
 #include "editor/panels/emitter_panel.h"
 #include "editor/panels/particle_panel.h"
 #include "editor/tool_settings.h"
+#include "particle/effect_instance.h"
 #include "particle/particle.h"
 #include "platform/os/path.h"
 #include "platform/ui/file_dialog.h"
@@ -36,6 +37,18 @@ EMITTER* EditedEmitter() {
   return &GetEmitter()[nIndex];
 }
 
+// A record read from a .bin is the whole emitter: it has no extras.
+void ClearEditedExtras() {
+  const int nIndex = GetEditEmitterIndex();
+  if (nIndex >= 0 && nIndex < EMITTER_MAX) GetLiveEffect().aExtras[nIndex] = glfx::EmitterExtras{};
+}
+
+// True when the edited emitter has extras, which a .bin cannot hold.
+bool EditedHasExtras() {
+  const int nIndex = GetEditEmitterIndex();
+  return nIndex >= 0 && nIndex < EMITTER_MAX && glfx::HasExtras(GetLiveEffect().aExtras[nIndex]);
+}
+
 EmitterFileData CurrentFileData() {
   EmitterFileData data;
   if (const EMITTER* pEmitter = EditedEmitter()) data.emitter = *pEmitter;
@@ -50,7 +63,10 @@ EmitterFileData CurrentFileData() {
 bool LoadRecordOnly(const char* path) {
   EmitterFileData data = CurrentFileData();
   if (!ReadEmitterFile(path, EMITTER_RECORD_SIZE, data)) return false;
-  if (EMITTER* pEmitter = EditedEmitter()) *pEmitter = data.emitter;
+  if (EMITTER* pEmitter = EditedEmitter()) {
+    *pEmitter = data.emitter;
+    ClearEditedExtras();
+  }
   return true;
 }
 
@@ -68,6 +84,7 @@ void QuickSaveEmitter() {
     return;
   }
   Show(fileName + "で保存しました", plat::MB_ICONWARNING);
+  if (EditedHasExtras()) SetEffectStatusNote("拡張設定は.binファイルに保存されません");
 }
 
 void OpenEmitterFile(plat::HWND) {
@@ -103,7 +120,10 @@ void OpenEmitterFile(plat::HWND) {
     Show(LOAD_ERROR_TEXT, plat::MB_ICONINFORMATION);
     return;
   }
-  if (EMITTER* pEmitter = EditedEmitter()) *pEmitter = data.emitter;
+  if (EMITTER* pEmitter = EditedEmitter()) {
+    *pEmitter = data.emitter;
+    ClearEditedExtras();
+  }
   g_vecAmbient = data.ambient;
   g_vecGravity = data.gravity;
   g_vecRotation = data.rotation;

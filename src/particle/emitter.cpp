@@ -33,6 +33,7 @@ constexpr float DRAG_SCALE = 0.1f;
 
 void InitEmitter() {
   for (EMITTER& e : g_aEmitter) e = EMITTER{};
+  for (glfx::EmitterExtras& x : GetLiveEffect().aExtras) x = glfx::EmitterExtras{};
   g_nEmitterNum = 0;
   g_nEditEmitterIndex = 0;
   AddEmitter();
@@ -50,6 +51,8 @@ void AddEmitter() {
     std::memcpy(reserved, e.reserved, sizeof reserved);
     e = glfx::DefaultEmitter();
     std::memcpy(e.reserved, reserved, sizeof reserved);
+    // A new emitter has no extras, whatever the slot's last one had.
+    GetLiveEffect().aExtras[i] = glfx::EmitterExtras{};
     CountSlotChange(false, true);
     return;
   }

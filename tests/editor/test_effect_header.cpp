@@ -54,6 +54,17 @@ EFFECT Unusual() {
   e.bAdd = false;
   // Names a compiler must not misread: quotes, backslashes, a trigraph, UTF-8,
   // a comment's end, an octal-looking run after an escape.
+  // Extras beside the records, in an array of their own.
+  e.particleMax = 8192;
+  glfx::EmitterExtras& x = e.aExtras[1];
+  x.blend = glfx::EmitterBlend::Alpha;
+  x.hasRate = true;
+  x.rate = 240.5;
+  x.burstCount = 2;
+  x.bursts[1].time = 0.1;
+  x.bursts[1].count = 77;
+  x.shape.kind = glfx::ShapeKind::Box;
+  x.shape.size = D3DXVECTOR3(1.0f, 2.0f, 3.5f);
   e.textures = {{"data/TEXTURE/a\"b\\c.png", "x"}, {"火花/?\?=spark*/1.png", "y"}, {"\x01" "7.png", "z"}};
   return e;
 }
@@ -145,6 +156,7 @@ TEST(EffectHeader, CompilesAsCAndCxxAndGivesBackTheEffect) {
   EFFECT limits;
   limits.gravity = D3DXVECTOR3(FLT_MAX, -FLT_MAX, std::numeric_limits<float>::denorm_min());
   limits.ambient = D3DXVECTOR3(-0.0f, FLT_MIN, 0.9f);
+  limits.particleMax = 65536;  // a second header with the extras' types, and an empty table
   write(limits, "a.glfx", "Fire.h", "upper.h");
   write(other, "b.glfx", "fire-1.h", "dash.h");
   write(other, "c.glfx", "炎.h", "flame.h");
@@ -152,7 +164,7 @@ TEST(EffectHeader, CompilesAsCAndCxxAndGivesBackTheEffect) {
 
   std::string out;
   const std::string strict = " -Wall -Wextra -Werror -Wno-unused-variable -Wno-unused-const-variable -pedantic ";
-  for (const char* header : {"fire.h", "upper.h"}) {
+  for (const char* header : {"fire.h", "upper.h", "smoke.h"}) {
     ASSERT_EQ(Shell("cc -std=c99" + strict + "-fsyntax-only -x c '" + dir + "/" + header + "'", out), 0) << out;
     ASSERT_EQ(Shell("c++ -std=c++11" + strict + "-fsyntax-only -x c++ '" + dir + "/" + header + "'", out), 0) << out;
   }
@@ -171,12 +183,22 @@ TEST(EffectHeader, CompilesAsCAndCxxAndGivesBackTheEffect) {
                                     "         Fire_131f75a7_gravity[1], Fire_131f75a7_gravity[2], __2e5a8e32_ambient[0],\n"
                                     "         __2e5a8e32_ambient[1], __2e5a8e32_ambient[2],\n"
                                     "         FIRE_131F75A7_EMITTER_COUNT + FIRE_1_97981869_EMITTER_COUNT + __C1222590_EMITTER_COUNT);\n"
+                                    "  printf(\"%d %d %d %d %.9g %d %.9g %d %.9g %d %d\\n\", FIRE_PARTICLE_MAX, FIRE_MOTION_COUNT,\n"
+                                    "         fire_motion[0].slot, fire_motion[0].blend, fire_motion[0].rate, fire_motion[0].burst_count,\n"
+                                    "         fire_motion[0].bursts[1].time, fire_motion[0].bursts[1].count, fire_motion[0].shape_size[2],\n"
+                                    "         FIRE_131F75A7_PARTICLE_MAX, FIRE_131F75A7_MOTION_COUNT);\n"
                                     "  return 0;\n}\n";
   ASSERT_EQ(Shell("cc -std=c99 -Wall -Werror -o '" + dir + "/main' '" + dir + "/main.c'", out), 0) << out;
   ASSERT_EQ(Shell("'" + dir + "/main'", out), 0) << out;
   EXPECT_EQ(out, "2 1 -2147483648 9.5 -1.00000001e-07 3.39999995e+38 1 205\n"
                  "data/TEXTURE/a\"b\\c.png|火花/?\?=spark*/1.png|\x01" "7.png|1\n"
                  "0 0\n"
-                 "3.40282347e+38 -3.40282347e+38 1.40129846e-45 -0 1.17549435e-38 0.899999976 0\n");
+                 "3.40282347e+38 -3.40282347e+38 1.40129846e-45 -0 1.17549435e-38 0.899999976 0\n"
+                 "8192 1 1 1 240.5 2 0.1 77 3.5 65536 0\n");
+  // An effect without extras makes the header it always made.
+  std::string plain, error;
+  ASSERT_TRUE(EffectHeaderText(EFFECT(), "smoke.glfx", "smoke.h", plain, error));
+  EXPECT_EQ(plain.find("MOTION"), std::string::npos);
+  EXPECT_NE(plain.find("version 1)"), std::string::npos);
   fs::remove_all(dir);
 }

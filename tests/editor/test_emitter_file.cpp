@@ -17,6 +17,8 @@
 #include "editor/emitter_file.h"
 #include "editor/panels/emitter_panel.h"
 #include "editor/panels/particle_panel.h"
+#include "particle/effect_instance.h"
+#include "platform/os/os.h"
 #include "platform/ui/file_dialog.h"
 #include "tests/particle/particle_fixture.h"
 
@@ -266,6 +268,30 @@ TEST_F(EmitterFileTest, SaveThenOpenRestoresRecordAndVectorsByteForByteAndEnters
   // Later quick saves go to the chosen folder.
   QuickSaveEmitter();
   EXPECT_EQ(ReadBytes(In("sub/emitter20240601120000.bin")), Bytes(saved));
+}
+
+// A .bin holds the record alone: saving an emitter with extras writes the
+// same bytes and box as ever and says on the status line what is left out;
+// reading one into a slot leaves the slot without extras.
+TEST_F(EmitterFileTest, ExtrasStayOutOfEmitterFiles) {
+  const EmitterFileData saved = Unusual();
+  SetGlobals(saved);
+  glfx::EmitterExtras extras;
+  extras.blend = glfx::EmitterBlend::Alpha;
+  extras.drag = 0.5f;
+  GetLiveEffect().aExtras[GetEditEmitterIndex()] = extras;
+  plat::SetCurrentDirectory(dir);
+  const plat::LocalTime t{2024, 6, 1, 12, 0, 0};
+  plat::SetLocalTimeForTesting(&t);
+  QuickSaveEmitter();
+  plat::SetCurrentDirectory(startDir);
+  EXPECT_EQ(ReadBytes(In("emitter20240601120000.bin")), Bytes(saved));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(plat::StatusText().find("拡張設定は.binファイルに保存されません"), std::string::npos) << plat::StatusText();
+
+  plat::QueueFileDialogAnswer(In("emitter20240601120000.bin"));
+  OpenWithNothingUnsaved();
+  EXPECT_FALSE(glfx::HasExtras(GetLiveEffect().aExtras[GetEditEmitterIndex()]));
 }
 
 TEST_F(EmitterFileTest, OpenCancelledOrFailingChangesNothing) {
