@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "glfx/effect.h"
 #include "glfx/random.h"
@@ -122,13 +123,20 @@ class Instance {
   }
   // True when some live particle is drawn outside the effect's pass.
   bool AnyOwnBlend() const;
-  // Puts the live particles of every own-blend emitter in their draw order,
-  // one group per emitter in slot order: pool order, or the farthest first
-  // along the view direction `forward` with back-to-front sorting. Returns the
-  // number of groups; their indices are in DrawOrder(). Uses the instance's
-  // own scratch memory: one caller at a time.
-  int OrderOwnBlend(const Vec3& forward, DrawGroup (&groups)[EMITTER_MAX]) const;
-  const std::int32_t* DrawOrder() const { return m_order; }
+  // Calls draw(emitterSlot, poolSlot) for the live particles of every
+  // own-blend emitter in their draw order: emitter by emitter in slot order,
+  // each one's particles in pool order, or the farthest first along the view
+  // direction `forward` with back-to-front sorting. The order is made in the
+  // instance's own memory: fills of one instance from several threads take
+  // turns here.
+  template <class Draw>
+  void DrawOwnBlend(const Vec3& forward, Draw&& draw) const {
+    std::lock_guard<std::mutex> lock(m_orderLock);
+    DrawGroup groups[EMITTER_MAX];
+    const int n = OrderOwnBlend(forward, groups);
+    for (int g = 0; g < n; ++g)
+      for (int k = 0; k < groups[g].count; ++k) draw(groups[g].slot, static_cast<int>(m_order[groups[g].first + k]));
+  }
 
  private:
   // An emitter's clock and random stream.
@@ -138,6 +146,9 @@ class Instance {
     bool running = false;
   };
 
+  // Puts the own-blend emitters' live particles in their draw order in
+  // m_order; the number of groups. The caller holds m_orderLock.
+  int OrderOwnBlend(const Vec3& forward, DrawGroup (&groups)[EMITTER_MAX]) const;
   void StartClock(int slot);
   void StopClock(int slot);
   void EmitExtras(int slot, std::uint64_t k);
@@ -166,6 +177,7 @@ class Instance {
   std::uint64_t* m_freeSummary = nullptr;  // one bit per word of m_freeBits, set when it has a free slot
   std::int32_t* m_order = nullptr;         // scratch for the own-blend draw order
   float* m_depth = nullptr;                // scratch: each ordered particle's distance along the view
+  mutable std::mutex m_orderLock;
   int m_capacity = 0;
   std::size_t m_bitWords = 0;
   std::size_t m_summaryWords = 0;

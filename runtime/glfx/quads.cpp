@@ -132,13 +132,9 @@ bool FillQuads(const Instance& instance, const Matrix& billboard, int textureCou
     add(pool[i], effectBlend);
   }
   if (own) {
-    DrawGroup groups[EMITTER_MAX];
-    const int n = instance.OrderOwnBlend(Vec3(billboard._31, billboard._32, billboard._33), groups);
-    const std::int32_t* order = instance.DrawOrder();
-    for (int g = 0; g < n; ++g) {
-      const auto blend = static_cast<std::uint32_t>(BlendOf(*effect, groups[g].slot));
-      for (int k = 0; k < groups[g].count; ++k) add(pool[order[groups[g].first + k]], blend);
-    }
+    instance.DrawOwnBlend(Vec3(billboard._31, billboard._32, billboard._33), [&](int slot, int i) {
+      add(pool[i], static_cast<std::uint32_t>(BlendOf(*effect, slot)));
+    });
   }
   return fits;
 }

@@ -179,16 +179,21 @@ void DrawParticle() {
     draw(i);
   }
   if (own) {
-    glfx::DrawGroup groups[glfx::EMITTER_MAX];
-    const int n = instance.OrderOwnBlend(D3DXVECTOR3(mtxViewInverse._31, mtxViewInverse._32, mtxViewInverse._33), groups);
-    for (int g = 0; g < n; ++g) {
-      const glfx::Blend blend = glfx::BlendOf(GetLiveEffect(), groups[g].slot);
-      pDevice->SetRenderState(D3DRS_BLENDOP,
-                              blend == glfx::Blend::Subtractive ? D3DBLENDOP_REVSUBTRACT : D3DBLENDOP_ADD);
-      pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-      pDevice->SetRenderState(D3DRS_DESTBLEND, blend == glfx::Blend::Alpha ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
-      for (int k = 0; k < groups[g].count; ++k) draw(instance.DrawOrder()[groups[g].first + k]);
-    }
+    int blendOf = -1;
+    instance.DrawOwnBlend(D3DXVECTOR3(mtxViewInverse._31, mtxViewInverse._32, mtxViewInverse._33),
+                          [&](int slot, int i) {
+                            if (slot != blendOf) {
+                              blendOf = slot;
+                              const glfx::Blend blend = glfx::BlendOf(GetLiveEffect(), slot);
+                              pDevice->SetRenderState(D3DRS_BLENDOP, blend == glfx::Blend::Subtractive
+                                                                         ? D3DBLENDOP_REVSUBTRACT
+                                                                         : D3DBLENDOP_ADD);
+                              pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+                              pDevice->SetRenderState(D3DRS_DESTBLEND,
+                                                      blend == glfx::Blend::Alpha ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
+                            }
+                            draw(i);
+                          });
     pDevice->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
   }
 
