@@ -103,12 +103,18 @@ int ReadInt(plat::HWND hDlg, int id) {
   return PanelTextToInt(text);
 }
 
-void ShowDouble(plat::HWND hDlg, int id, double v) {
+// A field shows its value unless it is `keep`, the one being typed in.
+void ShowDouble(plat::HWND hDlg, int keep, int id, double v) {
   char text[TEXT_SIZE];
   std::snprintf(text, sizeof text, "%f", v);
-  plat::SetDlgItemTextA(hDlg, id, text);
+  if (id != keep) plat::SetDlgItemTextA(hDlg, id, text);
 }
-void ShowInt(plat::HWND hDlg, int id, int v) { plat::SetDlgItemTextA(hDlg, id, std::to_string(v).c_str()); }
+void ShowFloat(plat::HWND hDlg, int keep, int id, float v) {
+  if (id != keep) SetDlgItemFloat(hDlg, id, v);
+}
+void ShowInt(plat::HWND hDlg, int keep, int id, int v) {
+  if (id != keep) plat::SetDlgItemTextA(hDlg, id, std::to_string(v).c_str());
+}
 
 bool IsChecked(plat::HWND hDlg, int id) {
   return plat::SendMessageA(plat::GetDlgItem(hDlg, id), plat::BM_GETCHECK, 0, 0) == plat::BST_CHECKED;
@@ -141,9 +147,10 @@ std::string BurstRow(const Burst& b) {
 
 EmitterExtras& Edited() { return GetLiveEffect().aExtras[GetEditEmitterIndex()]; }
 
-// Shows `x`, the extras of emitter `index`, in one copy. The burst list keeps
-// its selected row while there is one.
-void FillCopy(plat::HWND hDlg, int index, const EmitterExtras& x) {
+// Shows `x`, the extras of emitter `index`, in one copy; the field `keep`
+// (0: none), being typed in, is left as it is. The burst list keeps its
+// selected row while there is one.
+void FillCopy(plat::HWND hDlg, int index, const EmitterExtras& x, int keep = 0) {
   const bool bFilling = g_bFilling;
   g_bFilling = true;
   char text[TEXT_SIZE];
@@ -152,28 +159,28 @@ void FillCopy(plat::HWND hDlg, int index, const EmitterExtras& x) {
   Select(hDlg, IDC_BLEND, plat::CB_SETCURSEL, static_cast<int>(x.blend));
   Select(hDlg, IDC_SORT, plat::CB_SETCURSEL, static_cast<int>(x.sort));
   ShowCheck(hDlg, IDC_HAS_RATE, x.hasRate);
-  ShowDouble(hDlg, IDC_RATE, x.rate);
+  ShowDouble(hDlg, keep, IDC_RATE, x.rate);
   ShowCheck(hDlg, IDC_HAS_DURATION, x.hasDuration);
-  ShowDouble(hDlg, IDC_DURATION, x.duration);
+  ShowDouble(hDlg, keep, IDC_DURATION, x.duration);
   ShowCheck(hDlg, IDC_LOOP, x.loop);
-  ShowDouble(hDlg, IDC_DELAY, x.delay);
-  ShowDouble(hDlg, IDC_PREWARM, x.prewarm);
-  SetDlgItemFloat(hDlg, IDC_LIFE_RANDOM, x.lifeRandom);
-  SetDlgItemFloat(hDlg, IDC_RADIUS_RANDOM, x.radiusRandom);
+  ShowDouble(hDlg, keep, IDC_DELAY, x.delay);
+  ShowDouble(hDlg, keep, IDC_PREWARM, x.prewarm);
+  ShowFloat(hDlg, keep, IDC_LIFE_RANDOM, x.lifeRandom);
+  ShowFloat(hDlg, keep, IDC_RADIUS_RANDOM, x.radiusRandom);
   Select(hDlg, IDC_SHAPE, plat::CB_SETCURSEL, static_cast<int>(x.shape.kind));
-  SetDlgItemFloat(hDlg, IDC_SHAPE_RADIUS, x.shape.radius);
-  SetDlgItemFloat(hDlg, IDC_SIZE_X, x.shape.size.x);
-  SetDlgItemFloat(hDlg, IDC_SIZE_X + 1, x.shape.size.y);
-  SetDlgItemFloat(hDlg, IDC_SIZE_X + 2, x.shape.size.z);
-  SetDlgItemFloat(hDlg, IDC_ANGLE, x.shape.angle);
+  ShowFloat(hDlg, keep, IDC_SHAPE_RADIUS, x.shape.radius);
+  ShowFloat(hDlg, keep, IDC_SIZE_X, x.shape.size.x);
+  ShowFloat(hDlg, keep, IDC_SIZE_X + 1, x.shape.size.y);
+  ShowFloat(hDlg, keep, IDC_SIZE_X + 2, x.shape.size.z);
+  ShowFloat(hDlg, keep, IDC_ANGLE, x.shape.angle);
   ShowCheck(hDlg, IDC_SURFACE, x.shape.surface);
-  SetDlgItemFloat(hDlg, IDC_ACCELERATION_X, x.acceleration.x);
-  SetDlgItemFloat(hDlg, IDC_ACCELERATION_X + 1, x.acceleration.y);
-  SetDlgItemFloat(hDlg, IDC_ACCELERATION_X + 2, x.acceleration.z);
-  SetDlgItemFloat(hDlg, IDC_DRAG, x.drag);
+  ShowFloat(hDlg, keep, IDC_ACCELERATION_X, x.acceleration.x);
+  ShowFloat(hDlg, keep, IDC_ACCELERATION_X + 1, x.acceleration.y);
+  ShowFloat(hDlg, keep, IDC_ACCELERATION_X + 2, x.acceleration.z);
+  ShowFloat(hDlg, keep, IDC_DRAG, x.drag);
   ShowCheck(hDlg, IDC_HAS_NOISE, x.hasNoise);
-  SetDlgItemFloat(hDlg, IDC_NOISE_STRENGTH, x.noise.strength);
-  SetDlgItemFloat(hDlg, IDC_NOISE_FREQUENCY, x.noise.frequency);
+  ShowFloat(hDlg, keep, IDC_NOISE_STRENGTH, x.noise.strength);
+  ShowFloat(hDlg, keep, IDC_NOISE_FREQUENCY, x.noise.frequency);
 
   plat::HWND hList = plat::GetDlgItem(hDlg, IDC_BURSTS);
   const int row = Selected(hDlg, IDC_BURSTS, plat::LB_GETCURSEL);
@@ -182,26 +189,27 @@ void FillCopy(plat::HWND hDlg, int index, const EmitterExtras& x) {
     const std::string line = BurstRow(x.bursts[i]);
     plat::SendMessageA(hList, plat::LB_ADDSTRING, 0, reinterpret_cast<plat::LPARAM>(line.c_str()));
   }
-  const int keep = std::min(row, static_cast<int>(x.burstCount) - 1);
-  Select(hDlg, IDC_BURSTS, plat::LB_SETCURSEL, keep);
-  if (keep >= 0) {
-    const Burst& b = x.bursts[keep];
-    ShowDouble(hDlg, IDC_BURST_TIME, b.time);
-    ShowInt(hDlg, IDC_BURST_COUNT, b.count);
-    ShowDouble(hDlg, IDC_BURST_INTERVAL, b.interval);
-    ShowInt(hDlg, IDC_BURST_CYCLES, b.cycles);
+  const int shownRow = std::min(row, static_cast<int>(x.burstCount) - 1);
+  Select(hDlg, IDC_BURSTS, plat::LB_SETCURSEL, shownRow);
+  if (shownRow >= 0) {
+    const Burst& b = x.bursts[shownRow];
+    ShowDouble(hDlg, keep, IDC_BURST_TIME, b.time);
+    ShowInt(hDlg, keep, IDC_BURST_COUNT, b.count);
+    ShowDouble(hDlg, keep, IDC_BURST_INTERVAL, b.interval);
+    ShowInt(hDlg, keep, IDC_BURST_CYCLES, b.cycles);
   } else {
-    for (int id = IDC_BURST_TIME; id <= IDC_BURST_CYCLES; ++id) plat::SetDlgItemTextA(hDlg, id, "");
+    for (int id = IDC_BURST_TIME; id <= IDC_BURST_CYCLES; ++id)
+      if (id != keep) plat::SetDlgItemTextA(hDlg, id, "");
   }
   g_bFilling = bFilling;
 }
 
-// Every open copy but `hExcept` (null: every one) shows the edited emitter's extras.
-void FillCopies(plat::HWND hExcept) {
+// Every open copy shows the edited emitter's extras, but field `keep` of
+// copy `hTyped`, which is being typed in.
+void FillCopies(plat::HWND hTyped = nullptr, int keep = 0) {
   g_nShownIndex = GetEditEmitterIndex();
   g_shown = Edited();
-  for (plat::HWND hDlg : OpenPanelCopies(g_copies))
-    if (hDlg != hExcept) FillCopy(hDlg, g_nShownIndex, g_shown);
+  for (plat::HWND hDlg : OpenPanelCopies(g_copies)) FillCopy(hDlg, g_nShownIndex, g_shown, hDlg == hTyped ? keep : 0);
 }
 
 void SetMessage(plat::HWND hDlg, const char* text) {
@@ -319,8 +327,8 @@ void Press(plat::HWND hDlg, int id, EmitterExtras& x) {
 }
 
 // One notification of a copy: the control's value goes into the edited
-// emitter's extras at once. A field being typed in keeps its text; the other
-// copies (and, after a click or a choice, this one too) show the result.
+// emitter's extras at once, and every copy shows the result but the field
+// being typed in, which keeps its text.
 void ApplyControl(plat::HWND hDlg, int id) {
   EmitterExtras x = Edited();
   const bool bTyped = id != IDC_HAS_RATE && id != IDC_HAS_DURATION && id != IDC_LOOP && id != IDC_SURFACE &&
@@ -329,7 +337,7 @@ void ApplyControl(plat::HWND hDlg, int id) {
   if (id == IDC_ADD_BURST || id == IDC_REMOVE_BURST || id == IDC_RESET) Press(hDlg, id, x);
   else if (id != IDC_BURSTS && !ReadControl(hDlg, id, x)) return;
   Edited() = CanonicalExtras(x);
-  FillCopies(bTyped ? hDlg : nullptr);
+  FillCopies(hDlg, bTyped ? id : 0);
 }
 
 }  // namespace
@@ -398,5 +406,5 @@ bool IsExtrasPanelCopy(plat::HWND hDlg) { return IsPanelCopy(g_copies, hDlg); }
 
 void RefreshExtrasPanel() {
   if (OpenPanelCopies(g_copies).empty()) return;
-  if (GetEditEmitterIndex() != g_nShownIndex || !(Edited() == g_shown)) FillCopies(nullptr);
+  if (GetEditEmitterIndex() != g_nShownIndex || !(Edited() == g_shown)) FillCopies();
 }
