@@ -177,7 +177,7 @@ constexpr Gloss GLOSSES[] = {
     {"表面から出す", "Start on the surface"},
     {"オン: 球の表面・円の縁・箱の面から出す。オフ: 内側から",
      "On: start on the sphere's surface, the circle's rim or the box's faces. Off: inside"},
-    {"加速度 x y z (単位/更新²)", "Acceleration x y z (units/update²)"},
+    {"加速度 x y z (単位/更新²)", "Accel. x y z (units/update²)"},
     {"毎回の更新で速度に足す x (単位/更新²); 元の動きのあとに加わる",
      "Added to the velocity every update, x (units/update²); after the emitter's own motion"},
     {"毎回の更新で速度に足す y (単位/更新²); 浮力は正、重力は負",
