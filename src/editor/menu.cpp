@@ -7,6 +7,7 @@
 #include "editor/panels/clear_color_panel.h"
 #include "editor/panels/dome_panel.h"
 #include "editor/panels/emitter_panel.h"
+#include "editor/panels/extras_panel.h"
 #include "editor/panels/grid_panel.h"
 #include "editor/panels/particle_panel.h"
 #include "editor/settings_panel.h"
@@ -51,6 +52,7 @@ constexpr int ID_ADD_EMITTER = 40031;
 constexpr int ID_PANEL_EMITTER = 40025;
 constexpr int ID_PANEL_PARTICLE = 40035;
 constexpr int ID_PANEL_DOME = 40029;
+constexpr int ID_PANEL_EXTRAS = 40100;
 
 // The items that do something; every other item of menu 101 is unavailable.
 constexpr int ITEMS_WITH_ACTIONS[] = {
@@ -59,9 +61,10 @@ constexpr int ITEMS_WITH_ACTIONS[] = {
     ID_EDIT_COPY,     ID_EDIT_PASTE,         ID_TOOL_SETTINGS,   ID_PANEL_EMITTER,    ID_PANEL_PARTICLE,
     ID_PANEL_FIELD,   ID_PANEL_WALL,         ID_PANEL_DOME,      ID_CLEAR_COLOR,      ID_RENDER_SOLID,
     ID_RENDER_WIREFRAME, ID_RENDER_POINT,    ID_RENDER_FORCE_DWORD, ID_BLEND_ADD,     ID_BLEND_SUB,
-    ID_CAMERA_RESET,  ID_ADD_EMITTER,        ID_VERSION};
+    ID_CAMERA_RESET,  ID_ADD_EMITTER,        ID_VERSION,         ID_PANEL_EXTRAS};
 
 using res::IDD_CLEAR_COLOR;
+using res::IDD_EMITTER_EXTRAS;
 using res::IDD_EMITTER_STATUS;
 using res::IDD_MESH_FIELD;
 using res::IDD_MESH_WALL;
@@ -206,6 +209,10 @@ void OnMenuCommand(plat::HWND hWnd, plat::WPARAM wParam) {
       break;
     case ID_PANEL_DOME:
       OpenPanel(hWnd, IDD_SKY_DOME, DomePanelProc, SetDomePanelRefresh);
+      break;
+    case ID_PANEL_EXTRAS:
+      // It fills itself when it is made, and follows the edited emitter from then on.
+      OpenPanel(hWnd, IDD_EMITTER_EXTRAS, ExtrasPanelProc, nullptr);
       break;
     default:
       break;  // items without an action

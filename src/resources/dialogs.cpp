@@ -1,5 +1,6 @@
 // Dialogs 102 (emitter status), 104 (particle status), 105 (sky dome), 106 and
-// 107 (field and wall grids), 108 (screen clear colour) and 109 (tool settings).
+// 107 (field and wall grids), 108 (screen clear colour), 109 (tool settings)
+// and 110 (the edited emitter's extras).
 #include "resources/resources.h"
 
 namespace res {
@@ -15,17 +16,24 @@ constexpr DialogControl LABEL(const char* text, int x, int y, int cx, int cy) {
 constexpr DialogControl MESSAGE(int id, int x, int y, int cx, int cy) {
   return {ControlKind::Static, id, "", x, y, cx, cy, 0};
 }
-constexpr DialogControl EDIT(int id, int x, int y, int cx, int cy) {
-  return {ControlKind::Edit, id, "", x, y, cx, cy, EDIT_STYLE};
+constexpr DialogControl EDIT(int id, int x, int y, int cx, int cy, const char* tip = nullptr) {
+  return {ControlKind::Edit, id, "", x, y, cx, cy, EDIT_STYLE, tip};
 }
 constexpr DialogControl DEFBUTTON(int id, const char* text, int x, int y, int cx, int cy) {
   return {ControlKind::DefPushButton, id, text, x, y, cx, cy, BS_DEFPUSHBUTTON | WS_TABSTOP};
 }
-constexpr DialogControl BUTTON(int id, const char* text, int x, int y, int cx, int cy) {
-  return {ControlKind::PushButton, id, text, x, y, cx, cy, BS_PUSHBUTTON | WS_TABSTOP};
+constexpr DialogControl BUTTON(int id, const char* text, int x, int y, int cx, int cy, const char* tip = nullptr) {
+  return {ControlKind::PushButton, id, text, x, y, cx, cy, BS_PUSHBUTTON | WS_TABSTOP, tip};
 }
-constexpr DialogControl CHECK(int id, const char* text, int x, int y, int cx, int cy) {
-  return {ControlKind::AutoCheckBox, id, text, x, y, cx, cy, BS_AUTOCHECKBOX | WS_TABSTOP};
+constexpr DialogControl CHECK(int id, const char* text, int x, int y, int cx, int cy, const char* tip = nullptr) {
+  return {ControlKind::AutoCheckBox, id, text, x, y, cx, cy, BS_AUTOCHECKBOX | WS_TABSTOP, tip};
+}
+// A drop-down list; its height is the closed box and the list opened below it.
+constexpr DialogControl COMBO(int id, int x, int y, int cx, int cy, const char* tip) {
+  return {ControlKind::ComboBox, id, "", x, y, cx, cy, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, tip};
+}
+constexpr DialogControl LIST(int id, int x, int y, int cx, int cy, const char* tip) {
+  return {ControlKind::ListBox, id, "", x, y, cx, cy, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, tip};
 }
 
 constexpr DialogControl DIALOG_102[] = {
@@ -126,6 +134,72 @@ constexpr DialogControl DIALOG_109[] = {
     BUTTON(2, "キャンセル", 157, 76, 50, 14),
 };
 
+// The extras of the edited emitter: how it blends and emits on the left, where
+// its particles start and the forces on them on the right, its bursts below.
+constexpr int XA = 6, XB = 170;      // the two columns' labels
+constexpr int EA = 98, EB = 262;     // their fields
+constexpr DialogControl DIALOG_110[] = {
+    MESSAGE(1034, XA, 4, 164, 8),
+    LABEL("ブレンド", XA, 20, 90, 8),
+    COMBO(1001, EA, 18, 66, 12, "この EMITTER の粒子の合成方法。「エフェクトに従う」は Add / Sub のスイッチのとおり"),
+    LABEL("並べ替え", XA, 35, 90, 8),
+    COMBO(1002, EA, 33, 66, 12, "独自の合成で描く粒子の順番。「奥から手前」は半透明の煙に"),
+    CHECK(1003, "一定の割合で放出する", XA, 50, 160, 10,
+          "オン: 下の放出率で放出する。オフ: 1 回の更新につき 1 個 (バーストはどちらでも加わる)"),
+    LABEL("放出率 (個/秒)", XA, 65, 90, 8),
+    EDIT(1004, EA, 63, 60, 12, "1 秒あたりの粒子の数 (0 以上; 0 はバーストだけ)"),
+    CHECK(1005, "放出時間を区切る", XA, 80, 160, 10, "オン: 遅延のあと放出時間だけ放出する。オフ: いつまでも放出する"),
+    LABEL("放出時間 (秒)", XA, 95, 90, 8),
+    EDIT(1006, EA, 93, 60, 12, "遅延のあと放出する時間 (秒, 0.016 以上)"),
+    CHECK(1007, "ループ", XA, 110, 160, 10, "放出時間が終わるたびに最初から放出する (バーストの時間も各ループの始めから)"),
+    LABEL("遅延 (秒)", XA, 125, 90, 8),
+    EDIT(1008, EA, 123, 60, 12, "最初の粒子までの時間 (秒, 0 以上)"),
+    LABEL("事前実行 (秒)", XA, 140, 90, 8),
+    EDIT(1009, EA, 138, 60, 12, "開始時にまとめて進めておく時間 (秒, 0 から 60): ループが初めから定常の姿で始まる"),
+    LABEL("寿命のばらつき (± 更新)", XA, 155, 90, 8),
+    EDIT(1010, EA, 153, 60, 12, "life に足す一様な乱数の幅 (± 更新回数, 0 以上; 寿命は最低 1)"),
+    LABEL("半径のばらつき (± 単位)", XA, 170, 90, 8),
+    EDIT(1011, EA, 168, 60, 12, "radius に足す一様な乱数の幅 (± 単位, 0 以上; 半径は最低 0)"),
+
+    LABEL("開始位置の形", XB, 20, 90, 8),
+    COMBO(1012, EB, 18, 70, 12, "粒子が center のまわりのどこから出るか"),
+    LABEL("形の半径 (単位)", XB, 35, 90, 8),
+    EDIT(1013, EB, 33, 60, 12, "球・円・円錐の底面の半径 (単位, 0 以上)"),
+    LABEL("箱の大きさ x y z (単位)", XB, 50, 90, 8),
+    EDIT(1014, EB, 48, 34, 12, "箱の x 方向の辺の長さ (単位, 0 以上)"),
+    EDIT(1015, EB + 36, 48, 34, 12, "箱の y 方向の辺の長さ (単位, 0 以上)"),
+    EDIT(1016, EB + 72, 48, 34, 12, "箱の z 方向の辺の長さ (単位, 0 以上)"),
+    LABEL("円錐の角度 (°)", XB, 65, 90, 8),
+    EDIT(1017, EB, 63, 60, 12, "円錐の開きの半分の角度 (度, 0 から 90); 円錐は +y に開く"),
+    CHECK(1018, "表面から出す", XB, 80, 180, 10, "オン: 球の表面・円の縁・箱の面から出す。オフ: 内側から"),
+    LABEL("加速度 x y z (単位/更新²)", XB, 98, 90, 8),
+    EDIT(1019, EB, 96, 34, 12, "毎回の更新で速度に足す x (単位/更新²); 元の動きのあとに加わる"),
+    EDIT(1020, EB + 36, 96, 34, 12, "毎回の更新で速度に足す y (単位/更新²); 浮力は正、重力は負"),
+    EDIT(1021, EB + 72, 96, 34, 12, "毎回の更新で速度に足す z (単位/更新²)"),
+    LABEL("抵抗 (0〜1)", XB, 113, 90, 8),
+    EDIT(1022, EB, 111, 60, 12, "毎回の更新で失う速さの割合 (0 から 1)"),
+    CHECK(1023, "ノイズ", XB, 128, 180, 10, "なめらかな乱流で粒子を揺らす"),
+    LABEL("ノイズの強さ (単位/更新)", XB, 143, 90, 8),
+    EDIT(1024, EB, 141, 60, 12, "乱流の強さ (単位/更新, 0 以上)"),
+    LABEL("ノイズの細かさ (1/単位)", XB, 158, 90, 8),
+    EDIT(1025, EB, 156, 60, 12, "乱流の模様の細かさ (1 単位あたり, 0.001 以上)"),
+
+    LABEL("バースト (最大 16)", XA, 190, 158, 8),
+    LIST(1026, XA, 201, 158, 74, "バーストの一覧: 選ぶと右の欄で編集できる"),
+    LABEL("時間 (秒)", XB, 192, 90, 8),
+    EDIT(1027, EB, 190, 60, 12, "ループの始めから最初の放出までの時間 (秒, 0 以上)"),
+    LABEL("個数", XB, 207, 90, 8),
+    EDIT(1028, EB, 205, 60, 12, "1 回に出す粒子の数 (1 から 65536)"),
+    LABEL("間隔 (秒)", XB, 222, 90, 8),
+    EDIT(1029, EB, 220, 60, 12, "くり返しの間隔 (秒; 回数が 1 でなければ 0.016 以上)"),
+    LABEL("回数 (0: 無限)", XB, 237, 90, 8),
+    EDIT(1030, EB, 235, 60, 12, "放出する回数 (0 以上; 0 はいつまでも)"),
+    BUTTON(1031, "追加", XB, 255, 60, 14, "バーストを一覧の最後に加える (16 個まで)"),
+    BUTTON(1032, "削除", EB, 255, 60, 14, "選んだバーストを一覧から除く"),
+    MESSAGE(1035, XA, 282, 164, 8),
+    BUTTON(1033, "エクストラをリセット", EB - 20, 279, 90, 14, "この EMITTER の追加設定をすべて消し、元の動きに戻す"),
+};
+
 template <std::size_t N>
 constexpr DialogResource DIALOG(int id, const char* caption, int cx, int cy, const DialogControl (&controls)[N]) {
   return {id, caption, cx, cy, "MS Shell Dlg", 8, PANEL_STYLE, controls, N};
@@ -139,6 +213,7 @@ constexpr DialogResource DIALOGS[] = {
     DIALOG(IDD_MESH_WALL, "MeshWallStatus", 188, 100, DIALOG_GRID),
     DIALOG(IDD_CLEAR_COLOR, "ScreenClearColor", 162, 100, DIALOG_108),
     DIALOG(IDD_TOOL_SETTINGS, "ツールの設定", 214, 97, DIALOG_109),
+    DIALOG(IDD_EMITTER_EXTRAS, "EMITTER_EXTRA", 374, 298, DIALOG_110),
 };
 
 }  // namespace

@@ -60,6 +60,7 @@ constexpr MenuEntry MENU_101[] = {
     POPUP("オブジェクト(&X)"),
     ITEM(40031, "EMITTERの追加(&A)"),
     SEPARATOR,
+    ITEM(40100, "EMITTER_EXTRAパネル"),
 
     POPUP("ヘルプ(H)"),
     ITEM(40017, "バージョン情報(A)"),

@@ -48,8 +48,13 @@ constexpr std::uint32_t ES_AUTOHSCROLL = 0x80u;
 constexpr std::uint32_t BS_PUSHBUTTON = 0x0u;
 constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x1u;
 constexpr std::uint32_t BS_AUTOCHECKBOX = 0x3u;
+constexpr std::uint32_t CBS_DROPDOWNLIST = 0x3u;
+constexpr std::uint32_t LBS_NOTIFY = 0x1u;
+constexpr std::uint32_t WS_VSCROLL = 0x00200000u;
 
-enum class ControlKind { Static, Edit, PushButton, DefPushButton, AutoCheckBox };
+// ComboBox: a drop-down list (its choices are added at run time); ListBox: a
+// list of rows with one selected.
+enum class ControlKind { Static, Edit, PushButton, DefPushButton, AutoCheckBox, ComboBox, ListBox };
 
 constexpr int IDC_STATIC = -1;
 
@@ -59,6 +64,7 @@ struct DialogControl {
   const char* text;  // caption of a label, button or check box; empty for edits
   int x, y, cx, cy;  // dialog units
   std::uint32_t style;
+  const char* tip = nullptr;  // shown while the pointer rests on the control; null for none
 };
 
 struct DialogResource {
@@ -84,6 +90,8 @@ constexpr int IDC_SETTINGS_JAPANESE = 1001;
 constexpr int IDC_SETTINGS_ENGLISH = 1002;
 constexpr int IDC_SETTINGS_FOLDER = 1003;
 constexpr int IDC_SETTINGS_MESSAGE = 1004;
+// The extras of the edited emitter.
+constexpr int IDD_EMITTER_EXTRAS = 110;
 
 // The dialog of the given id, or null.
 const DialogResource* FindDialog(int id);

@@ -11,6 +11,7 @@
 #include "editor/menu.h"
 #include "editor/panels/dome_panel.h"
 #include "editor/panels/emitter_panel.h"
+#include "editor/panels/extras_panel.h"
 #include "editor/panels/particle_panel.h"
 #include "editor/tool_settings.h"
 #include "export/export_run.h"
@@ -295,6 +296,7 @@ void Update() {
   RefreshFieldPanel();
   RefreshWallPanel();
   RefreshClearColorPanel();
+  RefreshExtrasPanel();
 }
 
 void Draw() {

@@ -5,6 +5,7 @@
 #include "editor/panels/clear_color_panel.h"
 #include "editor/panels/dome_panel.h"
 #include "editor/panels/emitter_panel.h"
+#include "editor/panels/extras_panel.h"
 #include "editor/panels/grid_panel.h"
 #include "editor/panels/particle_panel.h"
 #include "platform/os/language.h"
@@ -64,6 +65,7 @@ bool RememberedPanel(int dialog, plat::HWND hwnd) {
     case res::IDD_MESH_FIELD: return IsFieldPanelCopy(hwnd);
     case res::IDD_MESH_WALL: return IsWallPanelCopy(hwnd);
     case res::IDD_CLEAR_COLOR: return IsClearColorPanelCopy(hwnd);
+    case res::IDD_EMITTER_EXTRAS: return IsExtrasPanelCopy(hwnd);
     default: return false;
   }
 }
@@ -93,6 +95,23 @@ void WritePanels(plat::JsonWriter& json) {
     for (const auto& [id, checked] : d.checks) {
       json.Key(std::to_string(id));
       json.Value(checked);
+    }
+    json.EndObject();
+    // Drop-down lists and lists: the selected row (-1: none) and the rows as shown.
+    json.Key("selections");
+    json.BeginObject();
+    for (const auto& [id, row] : d.selections) {
+      json.Key(std::to_string(id));
+      json.Value(row);
+    }
+    json.EndObject();
+    json.Key("items");
+    json.BeginObject();
+    for (const auto& [id, rows] : d.items) {
+      json.Key(std::to_string(id));
+      json.BeginArray();
+      for (const std::string& row : rows) json.Value(row);
+      json.EndArray();
     }
     json.EndObject();
     json.EndObject();

@@ -48,8 +48,13 @@ TEST(PanelRun, MenuInTheDumpIsMenu101) {
   EXPECT_EQ(menu[2]["items"].size(), 12u);
   EXPECT_EQ(menu[3]["items"][9],
             nlohmann::json::parse(R"j({"id": 40024, "text": "カメラRESET( &V )", "enabled": true})j"));
-  EXPECT_EQ(menu[4]["items"], nlohmann::json::parse(
-                                  R"j([{"id": 40031, "text": "EMITTERの追加(&A)", "enabled": true}, {"separator": true}])j"));
+  // オブジェクト: with the extras panel's item (after the trailing separator) left out, exactly as menu 101 has it.
+  nlohmann::json objectItems = menu[4]["items"];
+  ASSERT_EQ(objectItems.size(), 3u);
+  EXPECT_EQ(objectItems[2], nlohmann::json::parse(R"j({"id": 40100, "text": "EMITTER_EXTRAパネル", "enabled": true})j"));
+  objectItems.erase(2);
+  EXPECT_EQ(objectItems, nlohmann::json::parse(
+                             R"j([{"id": 40031, "text": "EMITTERの追加(&A)", "enabled": true}, {"separator": true}])j"));
   EXPECT_EQ(menu[5]["items"], nlohmann::json::parse(R"j([{"id": 40017, "text": "バージョン情報(A)", "enabled": true}])j"));
   // Exactly the items without an action are unavailable: 全て選択 and both Close items.
   const std::set<int> withoutActions = {40011, 40016, 40020};
@@ -137,6 +142,72 @@ static void ExpectOtherSlotsUntouched(const nlohmann::json& start, const nlohman
 // The particle panel's boxes show the four switches whenever it is filled:
 // when it opens, after the menu's blend commands and after an undo; a click
 // then toggles the real switch.
+// The extras panel driven by a script: a choice, a box, a field and a burst
+// are one undo step each and show in the dump's panel; it follows the edit
+// index, and an undo brings the emitter and the panel back. In English no
+// Japanese is left in it.
+TEST(PanelRun, ExtrasPanelByScriptFollowsTheEditIndexAndUndo) {
+  const std::string dir = FreshDir("extras-panel");
+  const std::string script =
+      "@2 menu 40100\n@3 select 110 1001 2\n@4 click 110 1003\n@5 type 110 1004 240\n@6 click 110 1031\n"
+      "@7 type 110 1028 50\n@8 dump " + dir + "/edited.json\n@9 type 102 1021 3\n@10 dump " + dir + "/other.json\n"
+      "@11 menu 40006\n@12 dump " + dir + "/undone.json\n@13 select 110 1026 0\n";
+  RunResult r;
+  const nlohmann::json end = RunScript("extras", script, 14, &r);
+  const nlohmann::json edited = ReadDump(dir + "/edited.json"), other = ReadDump(dir + "/other.json"),
+                       undone = ReadDump(dir + "/undone.json");
+  auto panel = [](const nlohmann::json& d) {
+    for (const auto& p : d["panels"])
+      if (p["dialog"] == 110) return p;
+    return nlohmann::json();
+  };
+  ASSERT_FALSE(panel(edited).is_null()) << edited["panels"];
+  EXPECT_EQ(panel(edited)["remembered"], true);
+  EXPECT_EQ(edited["undo"]["steps"], 5);
+  const nlohmann::json first = panel(edited);
+  EXPECT_EQ(first["texts"]["1034"], "EMITTER 0 の追加設定");
+  EXPECT_EQ(first["selections"]["1001"], 2);
+  EXPECT_EQ(first["items"]["1001"], nlohmann::json::parse(R"(["エフェクトに従う", "アルファ", "加算", "減算"])"));
+  EXPECT_EQ(first["checks"]["1003"], true);
+  EXPECT_EQ(first["texts"]["1004"], "240.000000");
+  EXPECT_EQ(first["texts"]["1028"], "50");
+  EXPECT_EQ(first["selections"]["1026"], 0);
+  EXPECT_EQ(first["items"]["1026"], nlohmann::json::parse(R"(["時間 0.000 秒 / 50 個 / 間隔 0.000 秒 / 1 回"])"));
+  // Emitter 3 has no extras.
+  const nlohmann::json third = panel(other);
+  EXPECT_EQ(third["texts"]["1034"], "EMITTER 3 の追加設定");
+  EXPECT_EQ(third["selections"]["1001"], 0);
+  EXPECT_EQ(third["checks"]["1003"], false);
+  EXPECT_EQ(third["items"]["1026"], nlohmann::json::array());
+  // The undo takes back the index; the panel shows emitter 0 as it was edited.
+  const nlohmann::json back = panel(undone);
+  EXPECT_EQ(back["texts"]["1034"], "EMITTER 0 の追加設定");
+  EXPECT_EQ(back["selections"]["1001"], 2);
+  EXPECT_EQ(back["texts"]["1004"], "240.000000");
+  EXPECT_EQ(back["selections"]["1026"], -1) << "emitter 3 had no row to keep selected";
+  EXPECT_EQ(back["texts"]["1028"], "");
+  EXPECT_EQ(back["items"]["1026"], first["items"]["1026"]);
+  // Choosing a row changes nothing of the effect.
+  EXPECT_EQ(end["undo"]["steps"], undone["undo"]["steps"]);
+
+  // A row that is not there stops the run, naming it.
+  WriteFile(dir + "/bad.txt", "@2 menu 40100\n@3 select 110 1026 0\n");
+  const RunResult bad = RunEditor("--headless --fixed-step --frames 4 --script " + dir + "/bad.txt");
+  EXPECT_NE(bad.exitCode, 0);
+  EXPECT_NE(bad.err.find("control 1026 has no row 0"), std::string::npos) << bad.err;
+
+  // In English the panel's texts and rows have no Japanese left.
+  WriteFile(dir + "/en.txt", "@2 menu 40100\n@3 click 110 1031\n@4 dump " + dir + "/en.json\n");
+  const RunResult en = RunEditor("--lang en --headless --fixed-step --frames 4 --script " + dir + "/en.txt");
+  ASSERT_EQ(en.exitCode, 0) << en.err;
+  const nlohmann::json english = panel(ReadDump(dir + "/en.json"));
+  for (unsigned char c : english.dump()) EXPECT_LT(c, 0xE3) << english;
+  EXPECT_EQ(english["items"]["1012"], nlohmann::json::parse(R"(["Point", "Sphere", "Circle", "Box", "Cone"])"));
+  EXPECT_EQ(english["items"]["1026"][0], "at 0.000 s / 1 particles / every 0.000 s / 1 times");
+  fs::remove_all(dir);
+  (void)r;
+}
+
 TEST(PanelRun, ParticleBoxesShowTheSwitches) {
   const std::string at3 = TempPath("boxes3.json"), at5 = TempPath("boxes5.json"), at7 = TempPath("boxes7.json");
   const nlohmann::json d = RunScript("boxes",

@@ -372,6 +372,14 @@ class LineParser {
       if (args.size() < 2) return Fail("\"click\" needs a dialog id and a control id");
       return Dialog(args[0], ev) && Int(args[1], "control id", ev.b) && NoMore(args, 2);
     }
+    if (verb == "select") {
+      ev.verb = ScriptVerb::Select;
+      if (args.size() < 3) return Fail("\"select\" needs a dialog id, a control id and a row index");
+      int row = 0;
+      if (!Dialog(args[0], ev) || !Int(args[1], "control id", ev.b) || !Int(args[2], "row index", row, 0)) return false;
+      ev.text = std::to_string(row);
+      return NoMore(args, 3);
+    }
     if (verb == "focus") {
       if (args.empty()) return Fail("\"focus\" needs lost or gained");
       const std::string what = Lower(args[0]);

@@ -29,6 +29,7 @@ std::string UsageText();
 
 enum class ScriptVerb {
   KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, Wheel, Menu, Type, Click,
+  Select,  // a row of a drop-down list or a list: a dialog, b control, text the row's index
   Drop, Close, Screenshot, Dump,
   FocusLost, FocusGained,  // the window leaving and regaining the foreground
   File,  // the answer to the next file dialog
@@ -47,7 +48,7 @@ struct ScriptEvent {
   // a: key code, x, button, wheel delta, menu id, dialog id or an Answer.
   // b: y or control id.
   int a = 0, b = 0;
-  // type, click, close: which copy of the dialog, "<dialog>.<n>" (0: the newest open one).
+  // type, click, select, close: which copy of the dialog, "<dialog>.<n>" (0: the newest open one).
   int copy = 0;
   std::string text;  // typed text or a path
   std::vector<std::string> paths;  // the files of one drop

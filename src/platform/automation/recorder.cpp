@@ -97,6 +97,7 @@ ScriptEvent EventOf(const InputNote& note) {
     case InputEntry::Menu: ev.verb = ScriptVerb::Menu; break;
     case InputEntry::Type: ev.verb = ScriptVerb::Type; break;
     case InputEntry::Click: ev.verb = ScriptVerb::Click; break;
+    case InputEntry::Select: ev.verb = ScriptVerb::Select; break;
     case InputEntry::Close: ev.verb = ScriptVerb::Close; break;
     case InputEntry::Drop:
       ev.verb = ScriptVerb::Drop;

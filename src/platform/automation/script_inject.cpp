@@ -1,6 +1,7 @@
 #include "platform/automation/script_inject.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/input/input.h"
 #include "platform/input/input_device.h"
@@ -23,6 +24,7 @@ bool InjectDialogEvent(const ScriptEvent& ev, std::string& error) {
   switch (ev.verb) {
     case ScriptVerb::Type: return TypeIntoControl(dialog, ev.b, ev.text, error);
     case ScriptVerb::Click: return ClickControl(dialog, ev.b, error);
+    case ScriptVerb::Select: return SelectControlItem(dialog, ev.b, std::atoi(ev.text.c_str()), error);
     case ScriptVerb::Close:
       PressCloseBox(dialog);
       return true;
@@ -105,6 +107,7 @@ bool InjectScriptEvent(const ScriptEvent& ev, std::string& error) {
       return true;
     case ScriptVerb::Type:
     case ScriptVerb::Click:
+    case ScriptVerb::Select:
       return InjectDialogEvent(ev, error);
     case ScriptVerb::Field: {
       if (ev.a != 0) return InjectDialogEvent(ev, error);

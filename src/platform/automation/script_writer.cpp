@@ -79,6 +79,7 @@ std::string ScriptLine(const ScriptEvent& ev) {
       // Everything after the blank is the text; "" alone is the empty text.
       return at + "type " + DialogName(ev) + " " + std::to_string(ev.b) + " " + (ev.text.empty() ? "\"\"" : ev.text);
     case ScriptVerb::Click: return at + "click " + DialogName(ev) + " " + std::to_string(ev.b);
+    case ScriptVerb::Select: return at + "select " + DialogName(ev) + " " + std::to_string(ev.b) + " " + ev.text;
     case ScriptVerb::Close: return at + "close" + (ev.a != 0 ? " " + DialogName(ev) : "");
     case ScriptVerb::Drop: {
       std::string line = at + "drop";

@@ -20,6 +20,7 @@ enum class InputEntry {
   Menu,                  // a: item id, from the menu bar (pointer, keys, Ctrl chords) or a script
   Type,                  // a: dialog id, copy, b: control id, text: the field's whole text
   Click,                 // a: dialog id, copy, b: control id
+  Select,                // a: dialog id, copy, b: control id, text: the row's index
   Close,                 // a: dialog id and copy of a panel's close box; a = 0: the main window's
   Drop,                  // paths: the files of one drop
   // Answers, taken at once by the box or browser that asks:

@@ -27,6 +27,10 @@ struct ControlState {
   std::string shown;
   Language shownIn = Language::Default;  // Default: `shown` is to be made again
   bool checked = false;
+  // A drop-down list's or list's rows as the program added them (shown in the
+  // interface's language of the moment) and the selected one, -1 for none.
+  std::vector<std::string> items;
+  int selection = -1;
   bool reload = false;  // the program changed the text while the user may be editing it
 };
 
@@ -89,10 +93,16 @@ void SendNotification(ControlState& c, WORD code) {
   if (d->proc) d->proc(&d->window, WM_COMMAND, Notification(c, code), reinterpret_cast<LPARAM>(&c.window));
 }
 
-// What the user or a script did to a control: the field's whole text, or a click.
+bool HasRows(const ControlState& c) {
+  return c.def->kind == res::ControlKind::ComboBox || c.def->kind == res::ControlKind::ListBox;
+}
+
+// What the user or a script did to a control: the field's whole text, a row chosen, or a click.
 void NoteControl(const ControlState& c, WORD code) {
   const DialogState& d = *c.owner;
-  if (code == EN_CHANGE) NoteInput(InputEntry::Type, d.def->id, c.def->id, d.copy, c.text);
+  if (c.def->kind == res::ControlKind::Edit && code == EN_CHANGE)
+    NoteInput(InputEntry::Type, d.def->id, c.def->id, d.copy, c.text);
+  else if (HasRows(c)) NoteInput(InputEntry::Select, d.def->id, c.def->id, d.copy, std::to_string(c.selection));
   else NoteInput(InputEntry::Click, d.def->id, c.def->id, d.copy);
 }
 
@@ -124,6 +134,21 @@ const std::string& Shown(ControlState& c) {
 bool IsButton(const ControlState& c) {
   return c.def->kind == res::ControlKind::PushButton || c.def->kind == res::ControlKind::DefPushButton ||
          c.def->kind == res::ControlKind::AutoCheckBox;
+}
+
+// A row chosen by the user (posted) or a script (sent); the notification
+// comes even when the row was selected already, as a click on it gives one.
+void Choose(ControlState& c, int index, bool post) {
+  c.selection = index;
+  const WORD code = c.def->kind == res::ControlKind::ComboBox ? CBN_SELCHANGE : LBN_SELCHANGE;
+  if (post) PostNotification(c, code);
+  else SendNotification(c, code);
+}
+
+// The message for the pointer resting on the control just drawn.
+void ShowTip(const ControlState& c) {
+  if (c.def->tip && *c.def->tip && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    ImGui::SetTooltip("%s", DisplayText(c.def->tip).c_str());
 }
 
 void Click(ControlState& c, bool post) {
@@ -263,7 +288,51 @@ void DrawControl(DialogState& d, ControlState& c, const ImVec2& origin) {
       ImGui::PopStyleVar(3);
       break;
     }
+    case res::ControlKind::ComboBox: {
+      ImGui::SetCursorScreenPos(pos);
+      // The rectangle of a drop-down list is its closed box and the open list below it.
+      const float boxHeight = std::min(size.y, fontSize + 6.0f);
+      ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3.0f, std::max(0.0f, std::floor((boxHeight - fontSize) * 0.5f))));
+      ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+      ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0.0f);
+      ImGui::SetNextItemWidth(size.x);
+      const bool valid = c.selection >= 0 && c.selection < static_cast<int>(c.items.size());
+      const std::string preview = valid ? DisplayText(c.items[static_cast<std::size_t>(c.selection)]) : std::string();
+      const bool open = ImGui::BeginCombo("##combo", preview.c_str(), ImGuiComboFlags_HeightLarge);
+      ShowTip(c);
+      if (open) {
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+          ImGui::PushID(static_cast<int>(i));
+          if (ImGui::Selectable(DisplayText(c.items[i]).c_str(), static_cast<int>(i) == c.selection))
+            Choose(c, static_cast<int>(i), true);
+          ImGui::PopID();
+        }
+        ImGui::EndCombo();
+      }
+      ImGui::PopStyleVar(3);
+      break;
+    }
+    case res::ControlKind::ListBox: {
+      ImGui::SetCursorScreenPos(pos);
+      ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+      ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3.0f, 2.0f));
+      ImGui::PushStyleColor(ImGuiCol_FrameBg, ImGui::GetColorU32(ImGuiCol_FrameBg));
+      if (ImGui::BeginListBox("##list", size)) {
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+          ImGui::PushID(static_cast<int>(i));
+          if (ImGui::Selectable(DisplayText(c.items[i]).c_str(), static_cast<int>(i) == c.selection))
+            Choose(c, static_cast<int>(i), true);
+          ImGui::PopID();
+        }
+        ImGui::EndListBox();
+      }
+      ShowTip(c);
+      ImGui::PopStyleColor();
+      ImGui::PopStyleVar(2);
+      break;
+    }
   }
+  if (def.kind == res::ControlKind::Edit || IsButton(c)) ShowTip(c);
   ImGui::PopID();
   (void)d;
 }
@@ -398,8 +467,28 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       case BM_CLICK:
         if (IsButton(*c)) Click(*c, false);
         return 0;
-      default: return 0;
+      default: break;
     }
+    const bool combo = c->def->kind == res::ControlKind::ComboBox, list = c->def->kind == res::ControlKind::ListBox;
+    const LRESULT count = static_cast<LRESULT>(c->items.size());
+    if ((combo && message == CB_ADDSTRING) || (list && message == LB_ADDSTRING)) {
+      const char* text = reinterpret_cast<const char*>(lParam);
+      c->items.emplace_back(text ? text : "");
+      return count;
+    }
+    if ((combo && message == CB_RESETCONTENT) || (list && message == LB_RESETCONTENT)) {
+      c->items.clear();
+      c->selection = -1;
+      return 0;
+    }
+    if ((combo && message == CB_GETCOUNT) || (list && message == LB_GETCOUNT)) return count;
+    if ((combo && message == CB_GETCURSEL) || (list && message == LB_GETCURSEL)) return c->selection;
+    if ((combo && message == CB_SETCURSEL) || (list && message == LB_SETCURSEL)) {
+      const LRESULT index = static_cast<LRESULT>(static_cast<std::intptr_t>(wParam));
+      c->selection = index >= 0 && index < count ? static_cast<int>(index) : -1;
+      return c->selection;
+    }
+    return 0;
   }
   return hwnd->proc ? hwnd->proc(hwnd, message, wParam, lParam) : 0;
 }
@@ -463,6 +552,24 @@ bool ClickControl(HWND dialog, int controlId, std::string& error) {
   return true;
 }
 
+bool SelectControlItem(HWND dialog, int controlId, int index, std::string& error) {
+  if (!CheckOpen(dialog, error)) return false;
+  ControlState* c = FindControl(dialog, controlId);
+  if (!c || !HasRows(*c)) {
+    error = Name(*dialog->dialog) + " has no drop-down list or list " + std::to_string(controlId);
+    return false;
+  }
+  if (index < 0 || index >= static_cast<int>(c->items.size())) {
+    error = Name(*dialog->dialog) + " control " + std::to_string(controlId) + " has no row " + std::to_string(index) +
+            " (it has " + std::to_string(c->items.size()) + ")";
+    return false;
+  }
+  c->selection = index;
+  NoteControl(*c, 0);
+  Choose(*c, index, false);
+  return true;
+}
+
 void PressCloseBox(HWND dialog) {
   if (!dialog || !dialog->dialog) return;
   NoteInput(InputEntry::Close, dialog->dialog->def->id, 0, dialog->dialog->copy);
@@ -488,6 +595,12 @@ std::vector<DialogSnapshot> ListDialogs() {
       const bool label = c->def->kind == res::ControlKind::Static && c->def->id != res::IDC_STATIC;
       if (c->def->kind == res::ControlKind::Edit || label) s.texts.emplace_back(c->def->id, Shown(*c));
       if (c->def->kind == res::ControlKind::AutoCheckBox) s.checks.emplace_back(c->def->id, c->checked);
+      if (HasRows(*c)) {
+        s.selections.emplace_back(c->def->id, c->selection);
+        std::vector<std::string> rows;
+        for (const std::string& row : c->items) rows.push_back(DisplayText(row));
+        s.items.emplace_back(c->def->id, std::move(rows));
+      }
     }
     out.push_back(std::move(s));
   }

@@ -34,6 +34,23 @@ constexpr LRESULT BST_UNCHECKED = 0;
 constexpr LRESULT BST_CHECKED = 1;
 constexpr WORD EN_CHANGE = 0x0300;
 constexpr WORD BN_CLICKED = 0;
+// Drop-down lists and lists: the choices are added by the program, which
+// sets the selection without a notification; a choice the user or a script
+// makes notifies CBN_SELCHANGE / LBN_SELCHANGE.
+constexpr UINT CB_ADDSTRING = 0x0143;
+constexpr UINT CB_GETCOUNT = 0x0146;
+constexpr UINT CB_GETCURSEL = 0x0147;
+constexpr UINT CB_RESETCONTENT = 0x014B;
+constexpr UINT CB_SETCURSEL = 0x014E;
+constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_RESETCONTENT = 0x0184;
+constexpr UINT LB_SETCURSEL = 0x0186;
+constexpr UINT LB_GETCURSEL = 0x0188;
+constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr LRESULT CB_ERR = -1;
+constexpr LRESULT LB_ERR = -1;
+constexpr WORD CBN_SELCHANGE = 1;
+constexpr WORD LBN_SELCHANGE = 1;
 constexpr int GWL_HINSTANCE = -6;
 
 // Edits hold at most this many characters.
@@ -66,7 +83,11 @@ BOOL SetDlgItemTextA(HWND dialog, int controlId, const char* text);
 // The text as the control shows it. Copies at most maxCount - 1 characters
 // and a terminator; returns the count copied.
 UINT GetDlgItemTextA(HWND dialog, int controlId, char* buffer, int maxCount);
-// BM_GETCHECK and BM_SETCHECK on check boxes, BM_CLICK on buttons and check boxes.
+// BM_GETCHECK and BM_SETCHECK on check boxes, BM_CLICK on buttons and check
+// boxes; the CB_ messages on drop-down lists and the LB_ ones on lists
+// (ADDSTRING takes the text as lParam and returns the new row's index; a
+// SETCURSEL outside the rows selects nothing; GETCURSEL gives CB_ERR or
+// LB_ERR when nothing is selected).
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // --- automation and state dumps ------------------------------------------
@@ -79,6 +100,9 @@ HWND FindDialogCopy(int templateId, int copy, std::string& error);
 bool TypeIntoControl(HWND dialog, int controlId, const std::string& text, std::string& error);
 // A click on a button or check box (a check box toggles first).
 bool ClickControl(HWND dialog, int controlId, std::string& error);
+// Chooses row `index` of a drop-down list or a list, as a click on it would
+// (one notification, even when it was selected already).
+bool SelectControlItem(HWND dialog, int controlId, int index, std::string& error);
 // The panel's close box: asks the panel to close; its procedure decides.
 void PressCloseBox(HWND dialog);
 
@@ -90,6 +114,9 @@ struct DialogSnapshot {
   // Every edit and every label with an id of its own, in template order.
   std::vector<std::pair<int, std::string>> texts;
   std::vector<std::pair<int, bool>> checks;         // every check box
+  // Every drop-down list and list: its selected row (-1: none) and its rows as shown.
+  std::vector<std::pair<int, int>> selections;
+  std::vector<std::pair<int, std::vector<std::string>>> items;
   // Where the panel was last drawn, in window pixels: its client area and
   // the size of a dialog unit (all 0 before it is first drawn).
   float clientX = 0, clientY = 0, clientWidth = 0, clientHeight = 0;

@@ -195,7 +195,9 @@ TEST(AutomationScript, EveryVerbSortedByFrameKeepingFileOrder) {
       "@6 type 102 1015 \"\" \n"                        // 25: anything else is typed as is
       "@6 click 104.1 1016\n"                           // 26
       "@6 close 105\n"                                  // 27: a panel's close box
-      "@6 close 105.3 # third copy";                    // 28, no final newline
+      "@6 close 105.3 # third copy\n"                   // 28
+      "@7 select 110.2 1026 3 # fourth row\n"            // 29
+      "@7 SELECT 110 1001 0";                           // 30, no final newline
   const auto r = plat::ParseScript(text);
   ASSERT_TRUE(r.ok) << r.error;
 
@@ -225,6 +227,8 @@ TEST(AutomationScript, EveryVerbSortedByFrameKeepingFileOrder) {
       Copy(Ev(26, 6, ScriptVerb::Click, 104, 1016), 1),
       Ev(27, 6, ScriptVerb::Close, 105),
       Copy(Ev(28, 6, ScriptVerb::Close, 105), 3),
+      Copy(Ev(29, 7, ScriptVerb::Select, 110, 1026, "3"), 2),
+      Ev(30, 7, ScriptVerb::Select, 110, 1001, "0"),
   };
   EXPECT_EQ(DescribeAll(r.events), DescribeAll(expected));
 }
@@ -284,6 +288,10 @@ TEST(AutomationScript, MalformedLinesReportLineAndReason) {
       {"@1 file", 1, "\"file\" needs a file path or cancel"},
       {"@1 file \"\"", 1, "\"file\" needs a file path or cancel"},
       {"@1 dump", 1, "\"dump\" needs a file path"},
+      {"@1 select 110 1001", 1, "needs a dialog id, a control id and a row index"},
+      {"@1 select 110 1001 -1", 1, "row index \"-1\" is out of range"},
+      {"@1 select 110 1001 1.5", 1, "row index \"1.5\" is not a whole number"},
+      {"@1 select 110 1001 2 3", 1, "unexpected \"3\""},
   };
   for (const Case& c : cases) {
     const auto r = plat::ParseScript(c.text);

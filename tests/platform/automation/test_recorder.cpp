@@ -69,6 +69,7 @@ TEST(AutomationRecorder, LinesReadBackAsTheEventsTheyCameFrom) {
       Ev(3, ScriptVerb::Type, 104, 1004, " a # not a comment ", 1),  // blanks and '#' kept
       Ev(3, ScriptVerb::Type, 105, 1004, "日本語 \"q\"", 3),
       Ev(4, ScriptVerb::Click, 104, 1013, "", 1),
+      Ev(4, ScriptVerb::Select, 110, 1026, "15", 2),
       Ev(4, ScriptVerb::Close, 105, 0, "", 2),
       Ev(4, ScriptVerb::Close),
       Ev(5, ScriptVerb::Drop, 0, 0, "", 0, {"/tmp/plain.png", "/tmp/with blank.png", "/tmp/a \"quoted\" name.bin",
