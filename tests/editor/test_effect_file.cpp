@@ -140,7 +140,7 @@ TEST(EffectFile, EveryBadDocumentIsRefusedNamingTheFieldAndChangesNothing) {
   };
   const std::vector<Case> cases = {
       {"another format", [](json& d) { d["format"] = "something else"; }, "format"},
-      {"a newer version", [](json& d) { d["version"] = 2; }, "version 2 is newer"},
+      {"a newer version", [](json& d) { d["version"] = 3; }, "version 3 is newer than this editor reads (2)"},
       {"no version", [](json& d) { d.erase("version"); }, "version is missing"},
       {"slots missing", [](json& d) { d["emitters"].erase("slots"); }, "emitters.slots is missing"},
       {"31 slots", [](json& d) { d["emitters"]["slots"].erase(31); }, "emitters.slots must hold 32 values"},
