@@ -216,8 +216,10 @@ void WriteParticles(plat::JsonWriter& json) {
   Field(json, "live", GetLiveParticleCount());
   json.Key("slots");
   json.BeginArray();
+  // The pool is the effect's, which may be larger than the default.
   const PARTICLE* pool = GetParticlePool();
-  for (int i = 0; i < PARTICLE_MAX; ++i) {
+  const int capacity = GetLiveInstance().Capacity();
+  for (int i = 0; i < capacity; ++i) {
     const PARTICLE& p = pool[i];
     if (p.life == 0) continue;
     json.BeginObject();
