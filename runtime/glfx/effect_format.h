@@ -33,8 +33,8 @@
 namespace glfx {
 
 constexpr const char* EFFECT_FORMAT_NAME = "glimmerloom-effect";
-// The newest version this reader reads, and the one written for an effect
-// that needs nothing of it.
+// The newest version this reader reads (written for an effect with extras
+// or a larger pool), and the one written for an effect without either.
 constexpr int EFFECT_FORMAT_VERSION = 2;
 constexpr int EFFECT_FORMAT_VERSION_PLAIN = 1;
 // Documents larger than this are refused before they are read.
@@ -78,9 +78,8 @@ struct EffectDocument : Effect {
 };
 
 // The document's text. False, with `error` naming the field, when a value
-// cannot be written (a number that is not finite).
-// Extras that cannot be read back as they are (a value out of its range)
-// are refused the same way.
+// cannot be written (a number that is not finite) or extras or the pool
+// would not read back as they are (a value out of its range).
 bool EncodeEffect(const EffectDocument& effect, std::string& text, std::string& error);
 // The version EncodeEffect writes for this effect.
 int EffectFormatVersion(const Effect& effect);
