@@ -13,8 +13,10 @@
 namespace {
 
 bool SameEmitters(const EFFECT& a, const EFFECT& b) {
+  for (int i = 0; i < EMITTER_MAX; ++i)
+    if (!(a.aExtras[i] == b.aExtras[i])) return false;
   return std::memcmp(a.aEmitter, b.aEmitter, sizeof a.aEmitter) == 0 && a.nEmitterNum == b.nEmitterNum &&
-         a.nEditIndex == b.nEditIndex && a.textures.size() == b.textures.size();
+         a.nEditIndex == b.nEditIndex && a.textures.size() == b.textures.size() && a.particleMax == b.particleMax;
 }
 
 }  // namespace
@@ -31,15 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same bytes as an emitter on the clipboard: refused with a message and
   // nothing changed, or an emitter that writes and reads back the same.
   EMITTER emitter = before.aEmitter[3];
+  glfx::EmitterExtras extras;
+  extras.drag = 0.5f;
+  const glfx::EmitterExtras extrasBefore = extras;
   EFFECT_TEXTURE texture{"kept", "kept"};
-  if (!DecodeEmitterText(text, emitter, texture, error)) {
-    if (error.empty() || std::memcmp(&emitter, &before.aEmitter[3], sizeof emitter) != 0 || texture.file != "kept")
+  if (!DecodeEmitterText(text, emitter, extras, texture, error)) {
+    if (error.empty() || std::memcmp(&emitter, &before.aEmitter[3], sizeof emitter) != 0 || texture.file != "kept" ||
+        !(extras == extrasBefore))
       std::abort();
   } else {
     EMITTER again{};
+    glfx::EmitterExtras againExtras;
     EFFECT_TEXTURE againTexture;
-    if (!DecodeEmitterText(EncodeEmitterText(emitter, texture), again, againTexture, error) ||
-        std::memcmp(&again, &emitter, sizeof again) != 0 || againTexture.file != texture.file)
+    if (!DecodeEmitterText(EncodeEmitterText(emitter, texture, extras), again, againExtras, againTexture, error) ||
+        std::memcmp(&again, &emitter, sizeof again) != 0 || againTexture.file != texture.file ||
+        !(againExtras == extras))
       std::abort();
   }
   error.clear();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,27 @@ namespace glfx {
 namespace {
 
 using nlohmann::json;
+
+// The names the file gives an extra's choices, in the order of their enums.
+constexpr const char* BLEND_NAMES[] = {"effect", "alpha", "additive", "subtractive"};
+constexpr const char* SORT_NAMES[] = {"none", "back_to_front"};
+constexpr const char* SHAPE_NAMES[] = {"point", "sphere", "circle", "box", "cone"};
+
+template <std::size_t N>
+const char* NameOf(const char* const (&names)[N], std::uint8_t value) {
+  return value < N ? names[value] : "?";
+}
+
+// Extras as the file holds them: values behind a switch that is off, and
+// bursts past the count, at their defaults, so equal extras compare equal.
+EmitterExtras Canonical(EmitterExtras x) {
+  if (!x.hasRate) x.rate = 0.0;
+  if (!x.hasDuration) x.duration = 0.0;
+  if (!x.hasNoise) x.noise = EmitterNoise{};
+  x.burstCount = x.burstCount < 0 ? 0 : (x.burstCount > BURST_MAX ? BURST_MAX : x.burstCount);
+  for (int i = x.burstCount; i < BURST_MAX; ++i) x.bursts[i] = Burst{};
+  return x;
+}
 
 // --- writing ----------------------------------------------------------------
 
@@ -50,6 +72,53 @@ struct Writer {
                 {"rows", g.rows},
                 {"columns", g.columns},
                 {"block_size", Number(g.blockSize, field + ".block_size")}};
+  }
+  // Times and rates: the double itself, which the library writes with the
+  // fewest digits that read back to it.
+  json Double(double v, const std::string& field) {
+    if (!std::isfinite(v) && error.empty()) error = field + ": " + std::to_string(v) + " is not a finite number";
+    return std::isfinite(v) ? json(v) : json(nullptr);
+  }
+  // The extras that differ from their defaults; objects (a burst, the shape,
+  // the noise) whole.
+  json Extras(const EmitterExtras& x, const std::string& field) {
+    const EmitterExtras d;
+    json o = json::object();
+    if (x.blend != d.blend) o["blend"] = NameOf(BLEND_NAMES, static_cast<std::uint8_t>(x.blend));
+    if (x.sort != d.sort) o["sort"] = NameOf(SORT_NAMES, static_cast<std::uint8_t>(x.sort));
+    if (x.hasRate) o["rate"] = Double(x.rate, field + ".rate");
+    if (x.burstCount > 0) {
+      json bursts = json::array();
+      for (int i = 0; i < x.burstCount && i < BURST_MAX; ++i) {
+        const Burst& b = x.bursts[i];
+        const std::string name = field + ".bursts[" + std::to_string(i) + "]";
+        bursts.push_back(json{{"time", Double(b.time, name + ".time")},
+                              {"count", b.count},
+                              {"interval", Double(b.interval, name + ".interval")},
+                              {"cycles", b.cycles}});
+      }
+      o["bursts"] = std::move(bursts);
+    }
+    if (x.hasDuration) o["duration"] = Double(x.duration, field + ".duration");
+    if (x.loop != d.loop) o["loop"] = x.loop;
+    if (!(x.delay == d.delay)) o["delay"] = Double(x.delay, field + ".delay");
+    if (!(x.prewarm == d.prewarm)) o["prewarm"] = Double(x.prewarm, field + ".prewarm");
+    if (!(x.lifeRandom == d.lifeRandom)) o["life_random"] = Number(x.lifeRandom, field + ".life_random");
+    if (!(x.radiusRandom == d.radiusRandom)) o["radius_random"] = Number(x.radiusRandom, field + ".radius_random");
+    if (!(x.shape == d.shape)) {
+      const EmitterShape& s = x.shape;
+      o["shape"] = json{{"kind", NameOf(SHAPE_NAMES, static_cast<std::uint8_t>(s.kind))},
+                        {"radius", Number(s.radius, field + ".shape.radius")},
+                        {"size", Vector(s.size, field + ".shape.size")},
+                        {"angle", Number(s.angle, field + ".shape.angle")},
+                        {"surface", s.surface}};
+    }
+    if (!(x.acceleration == d.acceleration)) o["acceleration"] = Vector(x.acceleration, field + ".acceleration");
+    if (!(x.drag == d.drag)) o["drag"] = Number(x.drag, field + ".drag");
+    if (x.hasNoise)
+      o["noise"] = json{{"strength", Number(x.noise.strength, field + ".noise.strength")},
+                        {"frequency", Number(x.noise.frequency, field + ".noise.frequency")}};
+    return o;
   }
   json Emitter(const EmitterRecord& e, const std::string& field) {
     return json{{"inUse", e.inUse},
@@ -215,8 +284,24 @@ bool ParseDocument(std::string_view text, json& doc, std::string& error) {
 class Reader {
  public:
   std::string error;
+  // Every field an object holds must be one this reader knows (version 2).
+  bool strict = false;
 
   bool Failed() const { return !error.empty(); }
+
+  // Refuses the first field of `object` that is not one of `keys`.
+  void Only(const json& object, const std::string& field, std::initializer_list<std::string_view> keys) {
+    if (Failed() || !object.is_object()) return;
+    for (const auto& [key, value] : object.items()) {
+      bool known = false;
+      for (std::string_view k : keys) known = known || key == k;
+      if (!known) return Fail(field.empty() ? key : field + "." + key, "is not a known field");
+    }
+  }
+  // The same, for an object whose fields every version knows.
+  void OnlyWhenStrict(const json& object, const std::string& field, std::initializer_list<std::string_view> keys) {
+    if (strict) Only(object, field, keys);
+  }
 
   const json* Member(const json& object, const std::string& field, const char* key) {
     if (Failed()) return nullptr;
@@ -256,6 +341,39 @@ class Reader {
               double high = FLT_MAX) {
     const json* v = Member(object, field, key);
     return v ? Float(*v, Join(field, key), low, high) : 0.0f;
+  }
+  // A number between `low` (excluded when `aboveLow`) and `high`; OPEN for no
+  // upper bound.
+  static constexpr double OPEN = DBL_MAX;
+  double Double(const json& v, const std::string& name, double low, bool aboveLow, double high = OPEN) {
+    if (Failed()) return 0.0;
+    if (!v.is_number()) return Fail(name, "must be a number"), 0.0;
+    const double d = v.get<double>();
+    if (!std::isfinite(d)) return Fail(name, "must be a finite number"), 0.0;
+    if (d < low || (aboveLow && d == low) || d > high) return Fail(name, Bounds(low, aboveLow, high)), 0.0;
+    return d;
+  }
+  // The same for a 32-bit float, the bounds checked on the float it is kept as.
+  float Amount(const json& v, const std::string& name, double low, bool aboveLow, double high = OPEN) {
+    const float f = Float(v, name);
+    if (Failed()) return 0.0f;
+    if (f < low || (aboveLow && f == low) || f > high) return Fail(name, Bounds(low, aboveLow, high)), 0.0f;
+    return f;
+  }
+  // The index of `v` among `names`.
+  template <std::size_t N>
+  std::uint8_t Choice(const json& v, const std::string& name, const char* const (&names)[N]) {
+    if (Failed()) return 0;
+    for (std::size_t i = 0; i < N && v.is_string(); ++i)
+      if (v.get<std::string>() == names[i]) return static_cast<std::uint8_t>(i);
+    std::string list;
+    for (std::size_t i = 0; i < N; ++i) list += (i ? ", \"" : "\"") + std::string(names[i]) + "\"";
+    return Fail(name, "must be one of " + list), 0;
+  }
+  bool Boolean(const json& v, const std::string& name) {
+    if (Failed()) return false;
+    if (!v.is_boolean()) return Fail(name, "must be true or false"), false;
+    return v.get<bool>();
   }
   long long Integer(const json& v, const std::string& name, long long low, long long high) {
     if (Failed()) return 0;
@@ -309,6 +427,7 @@ class Reader {
     const json* v = Object(object, field, key);
     if (!v) return g;
     const std::string name = Join(field, key);
+    OnlyWhenStrict(*v, name, {"corner", "rows", "columns", "block_size"});
     g.corner = Vector(*v, name, "corner");
     g.rows = static_cast<unsigned int>(Integer(*v, name, "rows", 1, 65535));
     g.columns = static_cast<unsigned int>(Integer(*v, name, "columns", 1, 65535));
@@ -322,8 +441,13 @@ class Reader {
     if (error.empty()) error = name + " " + why;
   }
 
- private:
   static std::string Join(const std::string& field, const char* key) { return field.empty() ? key : field + "." + key; }
+
+ private:
+  static std::string Bounds(double low, bool aboveLow, double high) {
+    if (high == OPEN) return (aboveLow ? "must be more than " : "must be at least ") + Number(low);
+    return "must lie in " + Range(low, high);
+  }
   // A bound as a person reads it: a float's shortest digits ("3.4028235e+38"
   // for FLT_MAX, which "%g" would show as a smaller number), else "%g".
   static std::string Number(double v) {
@@ -338,8 +462,104 @@ class Reader {
   static std::string Range(double low, double high) { return Number(low) + ".." + Number(high); }
 };
 
-void ReadEmitter(Reader& r, const json& v, const std::string& name, std::size_t textureCount, EmitterRecord& e) {
+// An emitter's extras: every field optional, with its default; unknown
+// fields refused in every version that has extras. Gives the canonical form.
+void ReadExtras(Reader& r, const json& v, const std::string& name, EmitterExtras& out) {
   if (!v.is_object()) return r.Fail(name, "must be an object");
+  r.Only(v, name,
+         {"blend", "sort", "rate", "bursts", "duration", "loop", "delay", "prewarm", "life_random", "radius_random",
+          "shape", "acceleration", "drag", "noise"});
+  EmitterExtras x;
+  auto field = [&](const json& object, const std::string& objectName, const char* key,
+                   auto read) {  // reads `key` when it is there
+    if (const auto it = object.find(key); it != object.end() && !r.Failed()) read(*it, Reader::Join(objectName, key));
+  };
+  field(v, name, "blend", [&](const json& f, const std::string& n) {
+    x.blend = static_cast<EmitterBlend>(r.Choice(f, n, BLEND_NAMES));
+  });
+  field(v, name, "sort", [&](const json& f, const std::string& n) {
+    x.sort = static_cast<EmitterSort>(r.Choice(f, n, SORT_NAMES));
+  });
+  field(v, name, "rate", [&](const json& f, const std::string& n) {
+    x.hasRate = true;
+    x.rate = r.Double(f, n, 0.0, false);
+  });
+  if (v.contains("bursts")) {
+    if (const json* bursts = r.Array(v, name, "bursts", 0, BURST_MAX)) {
+      x.burstCount = static_cast<std::int32_t>(bursts->size());
+      for (int i = 0; i < x.burstCount && !r.Failed(); ++i) {
+        const std::string bn = name + ".bursts[" + std::to_string(i) + "]";
+        const json& b = (*bursts)[i];
+        if (!b.is_object()) return r.Fail(bn, "must be an object");
+        r.Only(b, bn, {"time", "count", "interval", "cycles"});
+        Burst& burst = x.bursts[i];
+        field(b, bn, "time", [&](const json& f, const std::string& n) { burst.time = r.Double(f, n, 0.0, false); });
+        field(b, bn, "count", [&](const json& f, const std::string& n) {
+          burst.count = static_cast<std::int32_t>(r.Integer(f, n, 1, BURST_COUNT_MAX));
+        });
+        field(b, bn, "interval",
+              [&](const json& f, const std::string& n) { burst.interval = r.Double(f, n, 0.0, false); });
+        field(b, bn, "cycles", [&](const json& f, const std::string& n) {
+          burst.cycles = static_cast<std::int32_t>(r.Integer(f, n, 0, INT32_MAX));
+        });
+        // A repeating burst must repeat at most once an update.
+        if (!r.Failed() && burst.cycles != 1 && burst.interval < BURST_INTERVAL_MIN)
+          r.Fail(bn + ".interval", "must be at least 0.016 when cycles is not 1");
+      }
+    }
+  }
+  field(v, name, "duration", [&](const json& f, const std::string& n) {
+    x.hasDuration = true;
+    x.duration = r.Double(f, n, 0.0, true);
+  });
+  field(v, name, "loop", [&](const json& f, const std::string& n) { x.loop = r.Boolean(f, n); });
+  field(v, name, "delay", [&](const json& f, const std::string& n) { x.delay = r.Double(f, n, 0.0, false); });
+  field(v, name, "prewarm",
+        [&](const json& f, const std::string& n) { x.prewarm = r.Double(f, n, 0.0, false, PREWARM_MAX); });
+  field(v, name, "life_random",
+        [&](const json& f, const std::string& n) { x.lifeRandom = r.Amount(f, n, 0.0, false); });
+  field(v, name, "radius_random",
+        [&](const json& f, const std::string& n) { x.radiusRandom = r.Amount(f, n, 0.0, false); });
+  field(v, name, "shape", [&](const json& s, const std::string& sn) {
+    if (!s.is_object()) return r.Fail(sn, "must be an object");
+    r.Only(s, sn, {"kind", "radius", "size", "angle", "surface"});
+    EmitterShape& shape = x.shape;
+    field(s, sn, "kind", [&](const json& f, const std::string& n) {
+      shape.kind = static_cast<ShapeKind>(r.Choice(f, n, SHAPE_NAMES));
+    });
+    field(s, sn, "radius", [&](const json& f, const std::string& n) { shape.radius = r.Amount(f, n, 0.0, false); });
+    field(s, sn, "size", [&](const json&, const std::string& n) {
+      shape.size = r.Vector(s, sn, "size");
+      const float edges[] = {shape.size.x, shape.size.y, shape.size.z};
+      for (int i = 0; i < 3 && !r.Failed(); ++i)
+        if (edges[i] < 0.0f) r.Fail(n + "[" + std::to_string(i) + "]", "must be at least 0");
+    });
+    field(s, sn, "angle",
+          [&](const json& f, const std::string& n) { shape.angle = r.Amount(f, n, 0.0, false, CONE_ANGLE_MAX); });
+    field(s, sn, "surface", [&](const json& f, const std::string& n) { shape.surface = r.Boolean(f, n); });
+  });
+  if (v.contains("acceleration")) x.acceleration = r.Vector(v, name, "acceleration");
+  field(v, name, "drag", [&](const json& f, const std::string& n) { x.drag = r.Amount(f, n, 0.0, false, 1.0); });
+  field(v, name, "noise", [&](const json& o, const std::string& on) {
+    if (!o.is_object()) return r.Fail(on, "must be an object");
+    r.Only(o, on, {"strength", "frequency"});
+    x.hasNoise = true;
+    field(o, on, "strength",
+          [&](const json& f, const std::string& n) { x.noise.strength = r.Amount(f, n, 0.0, false); });
+    field(o, on, "frequency",
+          [&](const json& f, const std::string& n) { x.noise.frequency = r.Amount(f, n, 0.0, true); });
+  });
+  if (!r.Failed()) out = x;
+}
+
+// One emitter object. `extras` null: the document's version has none, so an
+// `extras` field is refused.
+void ReadEmitter(Reader& r, const json& v, const std::string& name, std::size_t textureCount, EmitterRecord& e,
+                 EmitterExtras* extras) {
+  if (!v.is_object()) return r.Fail(name, "must be an object");
+  r.OnlyWhenStrict(v, name,
+                   {"inUse", "center", "speed", "velocity", "color", "radius", "theta", "theta_offset", "phy",
+                    "phy_offset", "life", "textureIndex", "reserved", "extras"});
   e.inUse = static_cast<std::uint8_t>(r.Integer(v, name, "inUse", 0, 255));
   e.center = r.Vector(v, name, "center");
   e.speed = r.Vector(v, name, "speed");
@@ -358,19 +578,61 @@ void ReadEmitter(Reader& r, const json& v, const std::string& name, std::size_t 
     for (int i = 0; i < 3; ++i)
       e.reserved[i] = static_cast<std::uint8_t>(r.Integer((*reserved)[i], name + ".reserved[" + std::to_string(i) + "]", 0, 255));
   }
+  if (const auto it = v.find("extras"); it != v.end() && !r.Failed()) {
+    if (!extras) return r.Fail(Reader::Join(name, "extras"), "needs version 2");
+    ReadExtras(r, *it, Reader::Join(name, "extras"), *extras);
+  }
+}
+
+// The extras of one emitter as the file holds them (null when it has none),
+// checked by reading them back from their text as a reader would: extras
+// that would not read back the same (a value out of its range) are refused,
+// naming the field, so no file is written that cannot be opened again.
+json ExtrasToWrite(Writer& w, const EmitterExtras& extras, const std::string& field) {
+  const EmitterExtras x = Canonical(extras);
+  if (!HasExtras(x)) return nullptr;
+  json o = w.Extras(x, field);
+  if (!w.error.empty()) return nullptr;
+  json back;
+  std::string duplicate;
+  Reader r;
+  EmitterExtras read;
+  if (ParseDocument(o.dump(), back, duplicate)) ReadExtras(r, back, field, read);
+  if (r.Failed()) {
+    w.error = r.error;
+  } else if (!(read == x)) {
+    w.error = field + " would not read back as it is";
+  }
+  return o;
 }
 
 }  // namespace
 
-std::string EncodeEmitterText(const EmitterRecord& emitter, const EffectTexture& texture) {
+int EffectFormatVersion(const Effect& effect) {
+  if (effect.particleMax != PARTICLE_MAX) return EFFECT_FORMAT_VERSION;
+  for (const EmitterExtras& x : effect.aExtras)
+    if (HasExtras(Canonical(x))) return EFFECT_FORMAT_VERSION;
+  return EFFECT_FORMAT_VERSION_PLAIN;
+}
+
+std::string EncodeEmitterExtras(const EmitterExtras& extras) {
+  const EmitterExtras x = Canonical(extras);
+  if (!HasExtras(x)) return "{}";
+  Writer w;
+  return w.Extras(x, "extras").dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string EncodeEmitterText(const EmitterRecord& emitter, const EffectTexture& texture, const EmitterExtras& extras) {
   Writer w;
   json doc = w.Emitter(emitter, "emitter");
+  if (const EmitterExtras x = Canonical(extras); HasExtras(x)) doc["extras"] = w.Extras(x, "extras");
   doc["format"] = EMITTER_TEXT_FORMAT_NAME;
   doc["texture"] = json{{"file", texture.file}, {"name", texture.name}};
   return JoinNumberLists(doc.dump(2, ' ', false, json::error_handler_t::replace)) + "\n";
 }
 
-bool DecodeEmitterText(std::string_view text, EmitterRecord& emitter, EffectTexture& texture, std::string& error) {
+bool DecodeEmitterText(std::string_view text, EmitterRecord& emitter, EmitterExtras& extras, EffectTexture& texture,
+                       std::string& error) {
   json doc;
   std::string duplicate;
   if (!ParseDocument(text, doc, duplicate) || !doc.is_object()) {
@@ -381,7 +643,8 @@ bool DecodeEmitterText(std::string_view text, EmitterRecord& emitter, EffectText
   if (const auto format = doc.find("format"); format != doc.end() && *format != EMITTER_TEXT_FORMAT_NAME)
     r.Fail("format", std::string("must be \"") + EMITTER_TEXT_FORMAT_NAME + "\"");
   EmitterRecord e{};
-  ReadEmitter(r, doc, "", EFFECT_TEXTURE_MAX, e);
+  EmitterExtras x;
+  ReadEmitter(r, doc, "", EFFECT_TEXTURE_MAX, e, &x);
   EffectTexture t;
   if (doc.contains("texture") && !r.Failed()) {
     if (const json* tex = r.Object(doc, "", "texture")) {
@@ -394,20 +657,32 @@ bool DecodeEmitterText(std::string_view text, EmitterRecord& emitter, EffectText
     return false;
   }
   emitter = e;
+  extras = x;
   texture = t;
   return true;
 }
 
+bool DecodeEmitterText(std::string_view text, EmitterRecord& emitter, EffectTexture& texture, std::string& error) {
+  EmitterExtras dropped;
+  return DecodeEmitterText(text, emitter, dropped, texture, error);
+}
+
 bool EncodeEffect(const EffectDocument& effect, std::string& text, std::string& error) {
   Writer w;
+  const int version = EffectFormatVersion(effect);
   json slots = json::array();
-  for (int i = 0; i < EMITTER_MAX; ++i)
-    slots.push_back(w.Emitter(effect.aEmitter[i], "emitters.slots[" + std::to_string(i) + "]"));
+  for (int i = 0; i < EMITTER_MAX; ++i) {
+    const std::string field = "emitters.slots[" + std::to_string(i) + "]";
+    json slot = w.Emitter(effect.aEmitter[i], field);
+    if (json extras = ExtrasToWrite(w, effect.aExtras[i], field + ".extras"); !extras.is_null())
+      slot["extras"] = std::move(extras);
+    slots.push_back(std::move(slot));
+  }
   json textures = json::array();
   for (const EffectTexture& t : effect.textures) textures.push_back(json{{"file", t.file}, {"name", t.name}});
-  const json doc = {
+  json doc = {
       {"format", EFFECT_FORMAT_NAME},
-      {"version", EFFECT_FORMAT_VERSION},
+      {"version", version},
       {"emitters", {{"count", effect.nEmitterNum}, {"edit_index", effect.nEditIndex}, {"slots", slots}}},
       {"globals",
        {{"gravity", w.Vector(effect.gravity, "globals.gravity")},
@@ -427,6 +702,12 @@ bool EncodeEffect(const EffectDocument& effect, std::string& text, std::string& 
         {"clear_color", w.Colour(effect.clearColor, "scene.clear_color")}}},
       {"textures", textures},
   };
+  if (version > EFFECT_FORMAT_VERSION_PLAIN) {
+    if ((effect.particleMax < EFFECT_PARTICLE_MIN || effect.particleMax > EFFECT_PARTICLE_MAX) && w.error.empty())
+      w.error = "particle_max must lie in " + std::to_string(EFFECT_PARTICLE_MIN) + ".." +
+                std::to_string(EFFECT_PARTICLE_MAX);
+    doc["particle_max"] = effect.particleMax;
+  }
   if (!w.error.empty()) {
     error = w.error;
     return false;
@@ -453,6 +734,7 @@ bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& er
   const std::string format = r.Text(doc, "", "format", true);
   if (!r.Failed() && format != EFFECT_FORMAT_NAME) r.Fail("format", "is \"" + format + "\", not " + EFFECT_FORMAT_NAME);
   const json* version = r.Member(doc, "", "version");
+  bool withExtras = false;
   if (version && !r.Failed()) {
     if (!version->is_number_integer() || version->get<long long>() < 1) {
       r.Fail("version", "must be a whole number of 1 or more");
@@ -460,8 +742,12 @@ bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& er
       if (tooNew) *tooNew = true;
       r.Fail("version", std::to_string(version->get<long long>()) + " is newer than this editor reads (" +
                             std::to_string(EFFECT_FORMAT_VERSION) + ")");
+    } else {
+      withExtras = version->get<long long>() > EFFECT_FORMAT_VERSION_PLAIN;
     }
   }
+  r.strict = withExtras;
+  r.OnlyWhenStrict(doc, "", {"format", "version", "emitters", "globals", "scene", "textures", "particle_max"});
 
   // The texture table first: the emitters' indices refer to it.
   if (const json* textures = r.Array(doc, "", "textures", 0, EFFECT_TEXTURE_MAX)) {
@@ -472,6 +758,7 @@ bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& er
         r.Fail(name, "must be an object");
         break;
       }
+      r.OnlyWhenStrict(t, name, {"file", "name"});
       EffectTexture entry;
       entry.file = r.Text(t, name, "file", false);
       entry.name = r.Text(t, name, "name", false);
@@ -480,14 +767,18 @@ bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& er
   }
 
   if (const json* emitters = r.Object(doc, "", "emitters")) {
+    r.OnlyWhenStrict(*emitters, "emitters", {"count", "edit_index", "slots"});
     e.nEmitterNum = static_cast<int>(r.Integer(*emitters, "emitters", "count", 0, EMITTER_MAX));
     e.nEditIndex = static_cast<int>(r.Integer(*emitters, "emitters", "edit_index", 0, EMITTER_MAX - 1));
     if (const json* slots = r.Array(*emitters, "emitters", "slots", EMITTER_MAX, EMITTER_MAX)) {
       for (int i = 0; i < EMITTER_MAX && !r.Failed(); ++i)
-        ReadEmitter(r, (*slots)[i], "emitters.slots[" + std::to_string(i) + "]", e.textures.size(), e.aEmitter[i]);
+        ReadEmitter(r, (*slots)[i], "emitters.slots[" + std::to_string(i) + "]", e.textures.size(), e.aEmitter[i],
+                    withExtras ? &e.aExtras[i] : nullptr);
     }
   }
   if (const json* globals = r.Object(doc, "", "globals")) {
+    r.OnlyWhenStrict(*globals, "globals",
+                     {"gravity", "ambient", "rotation", "add", "sub", "auto_rotation", "lighting"});
     e.gravity = r.Vector(*globals, "globals", "gravity");
     e.ambient = r.Vector(*globals, "globals", "ambient");
     e.rotation = r.Vector(*globals, "globals", "rotation");
@@ -497,7 +788,9 @@ bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& er
     e.bLighting = r.Boolean(*globals, "globals", "lighting");
   }
   if (const json* scene = r.Object(doc, "", "scene")) {
+    r.OnlyWhenStrict(*scene, "scene", {"dome", "field", "wall", "clear_color"});
     if (const json* dome = r.Object(*scene, "scene", "dome")) {
+      r.OnlyWhenStrict(*dome, "scene.dome", {"position", "radius", "divisions"});
       e.domePosition = r.Vector(*dome, "scene.dome", "position");
       e.domeRadius = r.Float(*dome, "scene.dome", "radius", 1e-6, 1e6);
       e.domeDivisions = static_cast<unsigned int>(
@@ -506,6 +799,13 @@ bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& er
     e.field = r.Grid(*scene, "scene", "field");
     e.wall = r.Grid(*scene, "scene", "wall");
     e.clearColor = r.Colour(*scene, "scene", "clear_color", 0.0, 1.0);
+  }
+  // The pool: version 2 may ask for a larger one; version 1 has the default.
+  if (doc.contains("particle_max") && !r.Failed()) {
+    if (!withExtras)
+      r.Fail("particle_max", "needs version 2");
+    else
+      e.particleMax = static_cast<int>(r.Integer(doc, "", "particle_max", EFFECT_PARTICLE_MIN, EFFECT_PARTICLE_MAX));
   }
   if (r.Failed()) {
     error = r.error;

@@ -6,12 +6,20 @@
 // particle texture table. The README documents every field. The editor writes
 // and reads it, a game reads it, both through this one codec.
 //
+// An effect whose emitters have no extras and whose pool is the default is
+// written as version 1, exactly as before extras existed; any other as
+// version 2, which adds the effect's `particle_max` and an emitter's
+// `extras` object (only the extras that differ from their defaults).
+//
 // Reading checks everything (types, ranges the editor can draw, counts,
 // texture references, keys given twice in one object) and refuses a bad
-// document with one message naming the field, changing nothing; unknown
-// fields are ignored; a newer version is refused. A number is taken as the
-// float its text rounds to, so every text that rounds to a finite float reads
-// (the shortest text written for FLT_MAX lies just above it).
+// document with one message naming the field, changing nothing. Version 1
+// ignores fields it does not know but refuses the ones version 2 added;
+// version 2 refuses every field it does not know, at every level. A newer
+// version is refused. A number is taken as the float its text rounds to, so
+// every text that rounds to a finite float reads (the shortest text written
+// for FLT_MAX lies just above it); times and rates are doubles, written with
+// the fewest digits that read back to the same double.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +33,10 @@
 namespace glfx {
 
 constexpr const char* EFFECT_FORMAT_NAME = "glimmerloom-effect";
-constexpr int EFFECT_FORMAT_VERSION = 1;
+// The newest version this reader reads (written for an effect with extras
+// or a larger pool), and the one written for an effect without either.
+constexpr int EFFECT_FORMAT_VERSION = 2;
+constexpr int EFFECT_FORMAT_VERSION_PLAIN = 1;
 // Documents larger than this are refused before they are read.
 constexpr std::size_t EFFECT_FILE_MAX_BYTES = 16u << 20;
 constexpr int EFFECT_TEXTURE_MAX = TEXTURE_MAX;
@@ -67,21 +78,34 @@ struct EffectDocument : Effect {
 };
 
 // The document's text. False, with `error` naming the field, when a value
-// cannot be written (a number that is not finite).
+// cannot be written (a number that is not finite) or extras or the pool
+// would not read back as they are (a value out of its range).
 bool EncodeEffect(const EffectDocument& effect, std::string& text, std::string& error);
+// The version EncodeEffect writes for this effect.
+int EffectFormatVersion(const Effect& effect);
 // Reads and checks a document; on a refusal `effect` is left as it was and
 // `error` names the field and the problem. `tooNew`, when given, tells a
 // refusal for a version newer than this reader's.
 bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& error, bool* tooNew = nullptr);
 
 // One emitter as text, for the clipboard: the effect file's emitter object
-// (the same fields, so one copied out of a file pastes too), with
-// "format": "glimmerloom-emitter" and the slot's texture, by which another
-// editor finds it in its own table. Reading checks it as the file's reader
-// does; "format" and "texture" may be missing, an index may then name any of
-// EFFECT_TEXTURE_MAX textures (the caller checks it against its table).
+// (the same fields, its extras included, so one copied out of a file pastes
+// too), with "format": "glimmerloom-emitter" and the slot's texture, by which
+// another editor finds it in its own table. Reading checks it as the file's
+// reader does (unknown fields are ignored, except inside `extras`); "format"
+// and "texture" may be missing, an index may then name any of
+// EFFECT_TEXTURE_MAX textures (the caller checks it against its table). Text
+// without `extras` gives an emitter without extras.
 constexpr const char* EMITTER_TEXT_FORMAT_NAME = "glimmerloom-emitter";
-std::string EncodeEmitterText(const EmitterRecord& emitter, const EffectTexture& texture);
+std::string EncodeEmitterText(const EmitterRecord& emitter, const EffectTexture& texture,
+                              const EmitterExtras& extras = {});
+bool DecodeEmitterText(std::string_view text, EmitterRecord& emitter, EmitterExtras& extras, EffectTexture& texture,
+                       std::string& error);
+// The same, for a caller that keeps no extras: they are checked, then dropped.
 bool DecodeEmitterText(std::string_view text, EmitterRecord& emitter, EffectTexture& texture, std::string& error);
+
+// An emitter's extras as the effect file writes them, one JSON object on one
+// line ("{}" when it has none), for readers of the editor's state.
+std::string EncodeEmitterExtras(const EmitterExtras& extras);
 
 }  // namespace glfx

@@ -223,8 +223,8 @@ bool EffectHeaderText(const EFFECT& e, const std::string& sourceName, const std:
   const std::string P = Upper(p);
   std::string h;
   h += "/* " + CommentText(headerName) + ": made by Glimmerloom from " + CommentText(sourceName) + "\n";
-  const bool extras = glfx::AnyExtras(e) || e.particleMax != glfx::PARTICLE_MAX;
-  h += "   (" + std::string(EFFECT_FORMAT_NAME) + " version " + std::to_string(extras ? 2 : 1) + ").\n";
+  const bool extras = glfx::EffectFormatVersion(e) > 1;
+  h += "   (" + std::string(EFFECT_FORMAT_NAME) + " version " + std::to_string(glfx::EffectFormatVersion(e)) + ").\n";
   h += "   Emitter slots whose inUse is 0 are free; textureIndex indexes " + p + "_texture_files. */\n";
   h += "#ifndef " + P + "_GLFX_H\n#define " + P + "_GLFX_H\n\n";
 

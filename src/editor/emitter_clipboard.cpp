@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/effect_file.h"
+#include "particle/effect_instance.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/os/os.h"
@@ -45,7 +46,7 @@ void CopyEmitter() {
     texture.file = GetParticleTextureSource(t);
     texture.name = g_apTextureName[t] ? g_apTextureName[t] : "";
   }
-  plat::SetClipboardText(EncodeEmitterText(*pEmitter, texture));
+  plat::SetClipboardText(EncodeEmitterText(*pEmitter, texture, GetLiveEffect().aExtras[GetEditEmitterIndex()]));
 }
 
 void CutEmitter() {
@@ -55,6 +56,8 @@ void CutEmitter() {
   EMITTER freed = *pEmitter;
   freed.inUse = 0;
   PutEmitter(GetEditEmitterIndex(), freed);
+  // The extras went to the clipboard with the emitter; the free slot keeps none.
+  GetLiveEffect().aExtras[GetEditEmitterIndex()] = {};
   SetEmitterPanelRefresh(true);
 }
 
@@ -62,9 +65,10 @@ bool PasteEmitter() {
   EMITTER* pEmitter = EditedEmitter();
   if (!pEmitter) return false;
   EMITTER pasted{};
+  glfx::EmitterExtras extras;
   EFFECT_TEXTURE texture;
   std::string error;
-  if (!DecodeEmitterText(plat::GetClipboardText(), pasted, texture, error)) {
+  if (!DecodeEmitterText(plat::GetClipboardText(), pasted, extras, texture, error)) {
     Refuse(error);
     return false;
   }
@@ -75,7 +79,10 @@ bool PasteEmitter() {
     return false;
   }
   pasted.textureIndex = t;
+  // Record and extras together, so the paste stays one step; text without
+  // extras leaves the slot without any.
   PutEmitter(GetEditEmitterIndex(), pasted);
+  GetLiveEffect().aExtras[GetEditEmitterIndex()] = extras;
   SetEmitterPanelRefresh(true);
   return true;
 }

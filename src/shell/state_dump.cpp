@@ -3,16 +3,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include <stb_image_write.h>
 
 #include "diagnostics/debug_manager.h"
 #include "diagnostics/debug_text.h"
 #include "editor/effect_document.h"
 #include "editor/undo_history.h"
+#include "glfx/effect_format.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "particle/effect_instance.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/automation/json_writer.h"
@@ -133,6 +137,31 @@ void Field(plat::JsonWriter& json, const char* key, T value) {
   json.Value(value);
 }
 
+// A value the effect file's writer made, as it stands.
+void Transcribe(plat::JsonWriter& json, const nlohmann::json& v) {
+  switch (v.type()) {
+    case nlohmann::json::value_t::object:
+      json.BeginObject();
+      for (const auto& [key, item] : v.items()) {
+        json.Key(key);
+        Transcribe(json, item);
+      }
+      json.EndObject();
+      break;
+    case nlohmann::json::value_t::array:
+      json.BeginArray();
+      for (const nlohmann::json& item : v) Transcribe(json, item);
+      json.EndArray();
+      break;
+    case nlohmann::json::value_t::string: json.Value(v.get<std::string>()); break;
+    case nlohmann::json::value_t::boolean: json.Value(v.get<bool>()); break;
+    case nlohmann::json::value_t::number_integer: json.Value(v.get<long long>()); break;
+    case nlohmann::json::value_t::number_unsigned: json.Value(v.get<unsigned long long>()); break;
+    case nlohmann::json::value_t::number_float: json.Value(v.get<double>()); break;
+    default: json.Null(); break;
+  }
+}
+
 void WriteEmitters(plat::JsonWriter& json) {
   json.Key("emitters");
   json.BeginObject();
@@ -156,6 +185,12 @@ void WriteEmitters(plat::JsonWriter& json) {
     Field(json, "life", e.life);
     Field(json, "textureIndex", e.textureIndex);
     Field(json, "inUse", static_cast<int>(e.inUse));
+    // Written as the effect file writes them; absent when the slot has none.
+    const std::string extras = glfx::EncodeEmitterExtras(GetLiveEffect().aExtras[i]);
+    if (extras != "{}") {
+      json.Key("extras");
+      Transcribe(json, nlohmann::json::parse(extras));
+    }
     json.EndObject();
   }
   json.EndArray();
@@ -181,6 +216,7 @@ void WriteParticles(plat::JsonWriter& json) {
   Field(json, "live", GetLiveParticleCount());
   json.Key("slots");
   json.BeginArray();
+  // The pool is the effect's, which may be larger than the default.
   const PARTICLE* pool = GetParticlePool();
   for (int i = 0; i < GetParticleCapacity(); ++i) {
     const PARTICLE& p = pool[i];

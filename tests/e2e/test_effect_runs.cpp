@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "glfx/effect_format.h"
 #include "tests/e2e/real_window.h"
 #include "tests/e2e/run_editor.h"
 
@@ -563,5 +564,50 @@ TEST(EffectRun, RealWindowMakeSaveQuitStartAgainAndOpen) {
   const nlohmann::json opened = w.State();
   EXPECT_EQ(EffectPart(opened), EffectPart(saved));
   EXPECT_EQ(opened["effect"]["changed"], false);
+  fs::remove_all(dir);
+}
+
+// An effect with extras, opened from the command line: the dump shows each
+// slot's extras as the file has them (no key for a slot without), and the
+// live count is the number of live slots it lists.
+TEST(EffectRun, TheDumpShowsEachEmittersExtrasAsTheFileHasThem) {
+  const std::string dir = FreshDir("extras-dump");
+  glfx::EffectDocument effect;
+  for (int i = 0; i < 2; ++i) {
+    effect.aEmitter[i] = glfx::DefaultEmitter();
+    effect.aEmitter[i].center = glfx::Vec3(-10.0f + 20.0f * i, 0.0f, 0.0f);
+  }
+  effect.nEmitterNum = 2;
+  effect.field = effect.wall = glfx::EffectGrid{{-250.0f, 0.0f, 250.0f}, 50, 50, 10.0f};
+  effect.textures = {{GLIMMERLOOM_SOURCE_DIR "/data/TEXTURE/effect001.jpg", "data\\TEXTURE\\effect001.jpg"}};
+  glfx::EmitterExtras& x = effect.aExtras[1];
+  x.blend = glfx::EmitterBlend::Additive;
+  x.burstCount = 1;
+  x.bursts[0] = {0.5, 20, 0.25, 3};
+  x.delay = 0.1;
+  x.shape = {glfx::ShapeKind::Box, 0.0f, {2.0f, 4.0f, 0.5f}, 0.0f, true};
+  x.acceleration = glfx::Vec3(0.0f, 0.005f, 0.0f);
+  x.hasNoise = true;
+  x.noise = {0.1f, 0.2f};
+  std::string text, error;
+  ASSERT_TRUE(glfx::EncodeEffect(effect, text, error)) << error;
+  WriteFile(dir + "/fx.glfx", text);
+
+  const RunResult r = RunEditor("--headless --fixed-step --seed 1 --frames 5 --answer ok --dump-state " + dir +
+                                "/d.json '" + dir + "/fx.glfx'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const nlohmann::json d = ReadDump(dir + "/d.json");
+  ASSERT_FALSE(d.is_discarded()) << r.err;
+  ASSERT_EQ(d["effect"]["path"], dir + "/fx.glfx") << d["messages"];
+  const nlohmann::json file = nlohmann::json::parse(text);
+  for (int i = 0; i < 32; ++i) {
+    const nlohmann::json& slot = d["emitters"]["slots"][i];
+    const nlohmann::json& written = file["emitters"]["slots"][i];
+    EXPECT_EQ(slot.contains("extras"), written.contains("extras")) << i;
+    if (written.contains("extras")) EXPECT_EQ(slot["extras"], written["extras"]) << i;
+  }
+  EXPECT_TRUE(d["emitters"]["slots"][1].contains("extras"));
+  EXPECT_EQ(d["particles"]["live"], d["particles"]["slots"].size());
+  EXPECT_GT(d["particles"]["live"].get<int>(), 0);
   fs::remove_all(dir);
 }

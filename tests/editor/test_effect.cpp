@@ -12,6 +12,7 @@
 #include "editor/effect.h"
 #include "editor/emitter_clipboard.h"
 #include "editor/undo_history.h"
+#include "particle/effect_instance.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/os/language.h"
@@ -278,4 +279,48 @@ TEST_F(EffectTest, EmittersGoThroughTheClipboardIntactAndGarbageChangesNothing) 
   SetEditEmitterIndex(6);
   ASSERT_TRUE(PasteEmitter());
   EXPECT_EQ(std::memcmp(&GetEmitter()[6], &copied, sizeof copied), 0);
+}
+
+// Copy and paste carry an emitter's extras into the slot pasted on, as one
+// undo step with the record; an emitter without extras leaves the slot
+// without any; Cut takes the extras away with the emitter.
+TEST_F(EffectTest, ExtrasGoThroughTheClipboardWithTheirEmitter) {
+  MakeEffect();
+  glfx::EmitterExtras extras;
+  extras.blend = glfx::EmitterBlend::Alpha;
+  extras.hasRate = true;
+  extras.rate = 240.0;
+  extras.shape.kind = glfx::ShapeKind::Circle;
+  extras.shape.radius = 4.0f;
+  glfx::Effect& live = GetLiveEffect();
+  live.aExtras[2] = extras;
+  live.aExtras[5].drag = 0.5f;  // what the slot pasted on held
+  InitUndoHistory(CaptureEffect(""));
+
+  SetEditEmitterIndex(2);
+  CopyEmitter();
+  SetEditEmitterIndex(5);
+  ASSERT_TRUE(PasteEmitter());
+  RecordEffectStep(CaptureEffect(""), {});
+  EXPECT_TRUE(live.aExtras[5] == extras);
+  EXPECT_EQ(UndoSteps(), 1u);
+  ASSERT_TRUE(UndoEffect());
+  EXPECT_EQ(live.aExtras[5].drag, 0.5f) << "record and extras come back in one step";
+  EXPECT_EQ(GetEmitter()[5].inUse, 0);
+  ASSERT_TRUE(RedoEffect());
+  EXPECT_TRUE(live.aExtras[5] == extras);
+
+  SetEditEmitterIndex(0);
+  CopyEmitter();
+  EXPECT_EQ(plat::GetClipboardText().find("extras"), std::string::npos);
+  SetEditEmitterIndex(5);
+  ASSERT_TRUE(PasteEmitter());
+  EXPECT_TRUE(live.aExtras[5] == glfx::EmitterExtras{});
+
+  SetEditEmitterIndex(2);
+  CutEmitter();
+  EXPECT_TRUE(live.aExtras[2] == glfx::EmitterExtras{});
+  SetEditEmitterIndex(7);
+  ASSERT_TRUE(PasteEmitter());
+  EXPECT_TRUE(live.aExtras[7] == extras);
 }

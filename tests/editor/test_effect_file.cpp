@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -140,7 +143,7 @@ TEST(EffectFile, EveryBadDocumentIsRefusedNamingTheFieldAndChangesNothing) {
   };
   const std::vector<Case> cases = {
       {"another format", [](json& d) { d["format"] = "something else"; }, "format"},
-      {"a newer version", [](json& d) { d["version"] = 2; }, "version 2 is newer"},
+      {"a newer version", [](json& d) { d["version"] = 3; }, "version 3 is newer than this editor reads (2)"},
       {"no version", [](json& d) { d.erase("version"); }, "version is missing"},
       {"slots missing", [](json& d) { d["emitters"].erase("slots"); }, "emitters.slots is missing"},
       {"31 slots", [](json& d) { d["emitters"]["slots"].erase(31); }, "emitters.slots must hold 32 values"},
@@ -375,5 +378,279 @@ TEST(EffectFile, KeysGivenTwiceAreRefusedNamingThem) {
     std::string error;
     EXPECT_FALSE(DecodeEmitterText(text, pasted, texture, error)) << added;
     EXPECT_EQ(error, expected) << added;
+  }
+}
+
+namespace {
+
+// Every extra away from its default; times and rates with no short binary form.
+glfx::EmitterExtras Loaded() {
+  glfx::EmitterExtras x;
+  x.blend = glfx::EmitterBlend::Subtractive;
+  x.sort = glfx::EmitterSort::BackToFront;
+  x.hasRate = true;
+  x.rate = 1.0 / 3.0;
+  x.burstCount = 2;
+  x.bursts[0] = {0.1 + 0.2, 65536, 0.016, 0};
+  x.bursts[1] = {2.0 / 3.0, 1, 0.0, 1};
+  x.hasDuration = true;
+  x.duration = 1.6;
+  x.loop = false;
+  x.delay = 0.048;
+  x.prewarm = 60.0;
+  x.lifeRandom = 12.5f;
+  x.radiusRandom = 0.3f;
+  x.shape = {glfx::ShapeKind::Cone, 2.5f, {1.0f, 2.0f, 3.0f}, 90.0f, true};
+  x.acceleration = {0.0f, 0.002f, -1e-7f};
+  x.drag = 1.0f;
+  x.hasNoise = true;
+  x.noise = {0.05f, 0.125f};
+  return x;
+}
+
+bool SameExtras(const EFFECT& a, const EFFECT& b) {
+  for (int i = 0; i < EMITTER_MAX; ++i)
+    if (!(a.aExtras[i] == b.aExtras[i])) return false;
+  return a.particleMax == b.particleMax;
+}
+
+std::uint64_t Fnv1a(const std::string& text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
+// An effect without extras is written as it was before extras existed, byte
+// for byte, even when values behind switches that are off linger in memory.
+TEST(EffectFile, AnEffectWithoutExtrasIsWrittenAsVersion1AsBefore) {
+  const std::string text = Encoded(Sample());
+  EXPECT_EQ(Fnv1a(text), 0xdb0979c8888f52f4ull) << text;
+  EXPECT_EQ(text.size(), 14238u);
+  EFFECT lingering = Sample();
+  lingering.aExtras[4].rate = 240.0;  // without hasRate
+  lingering.aExtras[4].duration = 2.0;  // without hasDuration
+  lingering.aExtras[4].noise.strength = 3.0f;  // without hasNoise
+  lingering.aExtras[4].bursts[2].count = 50;  // past burstCount
+  EXPECT_EQ(Encoded(lingering), text);
+}
+
+// Extras and the pool go into version 2 and come back exactly: doubles bit
+// for bit, only the extras that differ from their defaults written.
+TEST(EffectFile, ExtrasRoundTripExactlyInVersion2) {
+  EFFECT e = Sample();
+  e.aExtras[3] = Loaded();
+  e.aExtras[31].drag = 0.25f;
+  e.particleMax = 65536;
+  const std::string text = Encoded(e);
+  const json doc = json::parse(text);
+  EXPECT_EQ(doc["version"], 2);
+  EXPECT_EQ(doc["particle_max"], 65536);
+  EXPECT_EQ(doc["emitters"]["slots"][31]["extras"], json::parse(R"({"drag": 0.25})"));
+  EXPECT_FALSE(doc["emitters"]["slots"][0].contains("extras"));
+  const json& loaded = doc["emitters"]["slots"][3]["extras"];
+  EXPECT_EQ(loaded["rate"].get<double>(), 1.0 / 3.0);
+  EXPECT_EQ(loaded["bursts"][0], json::parse(R"({"time": 0.30000000000000004, "count": 65536, "interval": 0.016, "cycles": 0})"));
+  EXPECT_EQ(loaded["shape"], json::parse(R"({"kind": "cone", "radius": 2.5, "size": [1, 2, 3], "angle": 90, "surface": true})"));
+  EXPECT_EQ(loaded["noise"], json::parse(R"({"strength": 0.05, "frequency": 0.125})"));
+  EXPECT_NE(text.find("\"acceleration\": [0.0, 0.002, -1e-07]"), std::string::npos) << text;
+  EFFECT back;
+  std::string error;
+  ASSERT_TRUE(DecodeEffect(text, back, error)) << error;
+  EXPECT_TRUE(SameExtras(back, e));
+  EXPECT_EQ(Bytes(back), Bytes(e));
+
+  // Each extra alone, and the pool alone, also comes back as it went.
+  const std::vector<std::pair<const char*, std::function<void(EFFECT&)>>> alone = {
+      {"blend", [](EFFECT& f) { f.aExtras[0].blend = glfx::EmitterBlend::Alpha; }},
+      {"rate 0", [](EFFECT& f) { f.aExtras[0].hasRate = true; }},
+      {"a burst", [](EFFECT& f) { f.aExtras[0].burstCount = 1; }},
+      {"loop off", [](EFFECT& f) { f.aExtras[0].loop = false; }},
+      {"a point on the surface", [](EFFECT& f) { f.aExtras[0].shape.surface = true; }},
+      {"noise at its defaults", [](EFFECT& f) { f.aExtras[0].hasNoise = true; }},
+      {"the pool", [](EFFECT& f) { f.particleMax = 4097; }},
+  };
+  for (const auto& [what, change] : alone) {
+    EFFECT one = Sample();
+    change(one);
+    const std::string written = Encoded(one);
+    EXPECT_EQ(json::parse(written)["version"], 2) << what;
+    ASSERT_TRUE(DecodeEffect(written, back, error)) << what << ": " << error;
+    EXPECT_TRUE(SameExtras(back, one)) << what;
+  }
+
+  // Extras at their defaults, spelled out, leave the emitter without extras.
+  json spelled = json::parse(text);
+  spelled["emitters"]["slots"][3]["extras"] =
+      json::parse(R"({"blend": "effect", "sort": "none", "loop": true, "bursts": [], "delay": 0, "drag": 0,
+                      "shape": {"kind": "point"}, "acceleration": [0, 0, 0]})");
+  spelled["emitters"]["slots"][31].erase("extras");
+  spelled.erase("particle_max");
+  ASSERT_TRUE(DecodeEffect(spelled.dump(), back, error)) << error;
+  EXPECT_TRUE(SameExtras(back, Sample()));
+  EXPECT_EQ(Encoded(back), Encoded(Sample())) << "written as version 1 again";
+}
+
+// Version 2 refuses what it does not know at every level and every value out
+// of its range, naming the field; version 1 refuses the fields version 2 added.
+TEST(EffectFile, Version2RefusesUnknownFieldsAndValuesOutOfRange) {
+  EFFECT sample = Sample();
+  sample.aExtras[3] = Loaded();
+  sample.particleMax = 8192;
+  const std::string good = Encoded(sample);
+  struct Case {
+    const char* what;
+    std::function<void(json&)> spoil;
+    const char* expected;  // the whole message; empty: the document is read
+  };
+  auto extras = [](json& d) -> json& { return d["emitters"]["slots"][3]["extras"]; };
+  const std::vector<Case> cases = {
+      {"unknown at the top", [](json& d) { d["future"] = 1; }, "future is not a known field"},
+      {"unknown in emitters", [](json& d) { d["emitters"]["selected"] = 1; }, "emitters.selected is not a known field"},
+      {"unknown in a slot", [](json& d) { d["emitters"]["slots"][0]["sparkle"] = 1; }, "emitters.slots[0].sparkle is not a known field"},
+      {"unknown in the vectors", [](json& d) { d["globals"]["wind"] = {0, 0, 0}; }, "globals.wind is not a known field"},
+      {"unknown in the scene", [](json& d) { d["scene"]["sky"] = 1; }, "scene.sky is not a known field"},
+      {"unknown in the dome", [](json& d) { d["scene"]["dome"]["colour"] = 1; }, "scene.dome.colour is not a known field"},
+      {"unknown in a grid", [](json& d) { d["scene"]["wall"]["height"] = 1; }, "scene.wall.height is not a known field"},
+      {"unknown in a texture", [](json& d) { d["textures"][2]["size"] = 1; }, "textures[2].size is not a known field"},
+      {"unknown in extras", [&](json& d) { extras(d)["colour"] = 1; }, "emitters.slots[3].extras.colour is not a known field"},
+      {"unknown in a burst", [&](json& d) { extras(d)["bursts"][1]["repeat"] = 1; }, "emitters.slots[3].extras.bursts[1].repeat is not a known field"},
+      {"unknown in the shape", [&](json& d) { extras(d)["shape"]["height"] = 1; }, "emitters.slots[3].extras.shape.height is not a known field"},
+      {"unknown in the noise", [&](json& d) { extras(d)["noise"]["octaves"] = 1; }, "emitters.slots[3].extras.noise.octaves is not a known field"},
+      {"the pool in version 1", [](json& d) { d["version"] = 1; d["emitters"]["slots"][3].erase("extras"); }, "particle_max needs version 2"},
+      {"extras in version 1", [](json& d) { d["version"] = 1; d.erase("particle_max"); }, "emitters.slots[3].extras needs version 2"},
+      {"version 3", [](json& d) { d["version"] = 3; }, "version 3 is newer than this editor reads (2)"},
+      {"a pool below 4096", [](json& d) { d["particle_max"] = 4095; }, "particle_max must lie in 4096..65536"},
+      {"a pool past 65536", [](json& d) { d["particle_max"] = 65537; }, "particle_max must lie in 4096..65536"},
+      {"a pool of 4096", [](json& d) { d["particle_max"] = 4096; }, ""},
+      {"a pool of 65536", [](json& d) { d["particle_max"] = 65536; }, ""},
+      {"extras as a list", [&](json& d) { extras(d) = json::array(); }, "emitters.slots[3].extras must be an object"},
+      {"an unknown blend", [&](json& d) { extras(d)["blend"] = "multiply"; }, "emitters.slots[3].extras.blend must be one of \"effect\", \"alpha\", \"additive\", \"subtractive\""},
+      {"an unknown sort", [&](json& d) { extras(d)["sort"] = "front_to_back"; }, "emitters.slots[3].extras.sort must be one of \"none\", \"back_to_front\""},
+      {"a negative rate", [&](json& d) { extras(d)["rate"] = -0.5; }, "emitters.slots[3].extras.rate must be at least 0"},
+      {"a rate as text", [&](json& d) { extras(d)["rate"] = "fast"; }, "emitters.slots[3].extras.rate must be a number"},
+      {"17 bursts", [&](json& d) { for (int i = 0; i < 15; ++i) extras(d)["bursts"].push_back(extras(d)["bursts"][1]); }, "emitters.slots[3].extras.bursts must hold 0 to 16 values"},
+      {"16 bursts", [&](json& d) { for (int i = 0; i < 14; ++i) extras(d)["bursts"].push_back(extras(d)["bursts"][1]); }, ""},
+      {"a burst before 0", [&](json& d) { extras(d)["bursts"][1]["time"] = -0.016; }, "emitters.slots[3].extras.bursts[1].time must be at least 0"},
+      {"a burst of none", [&](json& d) { extras(d)["bursts"][1]["count"] = 0; }, "emitters.slots[3].extras.bursts[1].count must lie in 1..65536"},
+      {"a burst past 65536", [&](json& d) { extras(d)["bursts"][1]["count"] = 65537; }, "emitters.slots[3].extras.bursts[1].count must lie in 1..65536"},
+      {"a repeat faster than an update", [&](json& d) { extras(d)["bursts"][1]["interval"] = 0.015; extras(d)["bursts"][1]["cycles"] = 2; }, "emitters.slots[3].extras.bursts[1].interval must be at least 0.016 when cycles is not 1"},
+      {"an endless repeat of no interval", [&](json& d) { extras(d)["bursts"][1]["cycles"] = 0; }, "emitters.slots[3].extras.bursts[1].interval must be at least 0.016 when cycles is not 1"},
+      {"a repeat every update", [&](json& d) { extras(d)["bursts"][1]["interval"] = 0.016; extras(d)["bursts"][1]["cycles"] = 0; }, ""},
+      {"one cycle of a short interval", [&](json& d) { extras(d)["bursts"][1]["interval"] = 0.001; }, ""},
+      {"negative cycles", [&](json& d) { extras(d)["bursts"][1]["cycles"] = -1; }, "emitters.slots[3].extras.bursts[1].cycles must lie in 0..2147483647"},
+      {"a duration of 0", [&](json& d) { extras(d)["duration"] = 0; }, "emitters.slots[3].extras.duration must be more than 0"},
+      {"a negative delay", [&](json& d) { extras(d)["delay"] = -0.001; }, "emitters.slots[3].extras.delay must be at least 0"},
+      {"a prewarm past 60", [&](json& d) { extras(d)["prewarm"] = 60.001; }, "emitters.slots[3].extras.prewarm must lie in 0..60"},
+      {"loop as a number", [&](json& d) { extras(d)["loop"] = 0; }, "emitters.slots[3].extras.loop must be true or false"},
+      {"a negative life range", [&](json& d) { extras(d)["life_random"] = -1; }, "emitters.slots[3].extras.life_random must be at least 0"},
+      {"a negative radius range", [&](json& d) { extras(d)["radius_random"] = -0.5; }, "emitters.slots[3].extras.radius_random must be at least 0"},
+      {"an unknown shape", [&](json& d) { extras(d)["shape"]["kind"] = "torus"; }, "emitters.slots[3].extras.shape.kind must be one of \"point\", \"sphere\", \"circle\", \"box\", \"cone\""},
+      {"a shape as a number", [&](json& d) { extras(d)["shape"] = 1; }, "emitters.slots[3].extras.shape must be an object"},
+      {"a negative shape radius", [&](json& d) { extras(d)["shape"]["radius"] = -1; }, "emitters.slots[3].extras.shape.radius must be at least 0"},
+      {"a negative box edge", [&](json& d) { extras(d)["shape"]["size"][1] = -1; }, "emitters.slots[3].extras.shape.size[1] must be at least 0"},
+      {"a cone past 90 degrees", [&](json& d) { extras(d)["shape"]["angle"] = 90.5; }, "emitters.slots[3].extras.shape.angle must lie in 0..90"},
+      {"surface as text", [&](json& d) { extras(d)["shape"]["surface"] = "yes"; }, "emitters.slots[3].extras.shape.surface must be true or false"},
+      {"a short acceleration", [&](json& d) { extras(d)["acceleration"].erase(2); }, "emitters.slots[3].extras.acceleration must hold 3 values"},
+      {"drag past 1", [&](json& d) { extras(d)["drag"] = 1.5; }, "emitters.slots[3].extras.drag must lie in 0..1"},
+      {"a negative drag", [&](json& d) { extras(d)["drag"] = -0.1; }, "emitters.slots[3].extras.drag must lie in 0..1"},
+      {"a negative noise", [&](json& d) { extras(d)["noise"]["strength"] = -1; }, "emitters.slots[3].extras.noise.strength must be at least 0"},
+      {"a noise of no frequency", [&](json& d) { extras(d)["noise"]["frequency"] = 0; }, "emitters.slots[3].extras.noise.frequency must be more than 0"},
+      {"a frequency that is 0 as a float", [&](json& d) { extras(d)["noise"]["frequency"] = 1e-50; }, "emitters.slots[3].extras.noise.frequency must be more than 0"},
+      {"unknown in version 1 still ignored", [](json& d) { d["version"] = 1; d.erase("particle_max"); d["emitters"]["slots"][3].erase("extras"); d["future"] = 1; }, ""},
+  };
+  EFFECT before = Sample();
+  before.aExtras[7].drag = 0.5f;  // what the editor holds, unlike the file
+  for (const Case& c : cases) {
+    json doc = json::parse(good);
+    c.spoil(doc);
+    EFFECT e = before;
+    std::string error;
+    const bool read = DecodeEffect(doc.dump(), e, error);
+    if (*c.expected == '\0') {
+      EXPECT_TRUE(read) << c.what << ": " << error;
+      continue;
+    }
+    EXPECT_FALSE(read) << c.what;
+    EXPECT_EQ(error, c.expected) << c.what;
+    EXPECT_EQ(Bytes(e), Bytes(before)) << c.what << ": the effect changed";
+    EXPECT_TRUE(SameExtras(e, before)) << c.what << ": the extras changed";
+  }
+}
+
+// Extras the reader would refuse are not written either, naming the field.
+TEST(EffectFile, ExtrasOutOfRangeAreNotWritten) {
+  const std::vector<std::tuple<const char*, std::function<void(glfx::EmitterExtras&)>, const char*>> cases = {
+      {"drag", [](glfx::EmitterExtras& x) { x.drag = 2.0f; }, "emitters.slots[6].extras.drag must lie in 0..1"},
+      {"a burst", [](glfx::EmitterExtras& x) { x.burstCount = 1; x.bursts[0].cycles = 3; }, "emitters.slots[6].extras.bursts[0].interval must be at least 0.016 when cycles is not 1"},
+      {"a delay", [](glfx::EmitterExtras& x) { x.delay = NAN; }, "emitters.slots[6].extras.delay: nan is not a finite number"},
+  };
+  for (const auto& [what, spoil, expected] : cases) {
+    EFFECT e = Sample();
+    spoil(e.aExtras[6]);
+    std::string text = "unchanged", error;
+    EXPECT_FALSE(EncodeEffect(e, text, error)) << what;
+    EXPECT_EQ(error, expected) << what;
+    EXPECT_EQ(text, "unchanged") << what;
+  }
+  EFFECT small = Sample();
+  small.particleMax = 1024;
+  std::string text, error;
+  EXPECT_FALSE(EncodeEffect(small, text, error));
+  EXPECT_EQ(error, "particle_max must lie in 4096..65536");
+}
+
+// An emitter on the clipboard carries its extras as the file does; text
+// without extras gives an emitter without them.
+TEST(EffectFile, AnEmitterOnTheClipboardCarriesItsExtras) {
+  const EMITTER emitter = Sample().aEmitter[1];
+  const std::string with = EncodeEmitterText(emitter, {"a.png", "a"}, Loaded());
+  const std::string without = EncodeEmitterText(emitter, {"a.png", "a"});
+  EXPECT_EQ(json::parse(with)["extras"], json::parse(Encoded([] {
+                                                       EFFECT e = Sample();
+                                                       e.aExtras[0] = Loaded();
+                                                       return e;
+                                                     }()))["emitters"]["slots"][0]["extras"]);
+  EXPECT_EQ(without.find("extras"), std::string::npos);
+  EXPECT_EQ(EncodeEmitterText(emitter, {"a.png", "a"}, glfx::EmitterExtras{}), without);
+
+  struct Case {
+    const char* what;
+    std::string text;
+    bool read;
+    glfx::EmitterExtras expected;
+    const char* error;
+  };
+  json unknownInside = json::parse(with);
+  unknownInside["extras"]["sparkle"] = 1;
+  json unknownOutside = json::parse(with);
+  unknownOutside["sparkle"] = 1;
+  json badDrag = json::parse(with);
+  badDrag["extras"]["drag"] = 3;
+  const Case cases[] = {
+      {"with extras", with, true, Loaded(), ""},
+      {"without extras", without, true, {}, ""},
+      {"an unknown field beside them", unknownOutside.dump(), true, Loaded(), ""},
+      {"an unknown field inside them", unknownInside.dump(), false, {}, "extras.sparkle is not a known field"},
+      {"a drag out of range", badDrag.dump(), false, {}, "extras.drag must lie in 0..1"},
+  };
+  glfx::EmitterExtras held;
+  held.drag = 0.75f;  // what the caller holds before
+  for (const Case& c : cases) {
+    EMITTER pasted{};
+    glfx::EmitterExtras extras = held;
+    EFFECT_TEXTURE texture;
+    std::string error;
+    EXPECT_EQ(DecodeEmitterText(c.text, pasted, extras, texture, error), c.read) << c.what << ": " << error;
+    EXPECT_TRUE(extras == (c.read ? c.expected : held)) << c.what;
+    if (c.read) {
+      EXPECT_EQ(std::memcmp(&pasted, &emitter, sizeof pasted), 0) << c.what;
+    } else {
+      EXPECT_EQ(error, c.error) << c.what;
+    }
+    // A caller that keeps no extras reads and refuses the same texts.
+    EMITTER plain{};
+    EXPECT_EQ(DecodeEmitterText(c.text, plain, texture, error), c.read) << c.what;
   }
 }
