@@ -68,10 +68,7 @@ TEST(PlayerRun, PicturesEqualTheEditorsExportOfTheSameFrame) {
       {"lit-additive", {Blend::Additive, false, true, {0.5f, 0.0f, 0.0f}}, "black", 60, "10,40,-30,0,0,0"},
   };
   const std::string dir = FreshDir("player-parity");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string effect = dir + "/" + c.name + ".glfx";
-    WriteFile(effect, playertest::EffectText(c.look));
+  auto check = [&](const Case& c, const std::string& effect) {
     const std::string framing = std::string(" --seed 5 --export-size 160x120 --camera ") + c.camera +
                                 " --background " + c.background + " ";
     const RunResult editor = RunEditor("--headless --answer ok --export frames " + dir + "/" + c.name + "-editor" +
@@ -98,6 +95,22 @@ TEST(PlayerRun, PicturesEqualTheEditorsExportOfTheSameFrame) {
     const Difference d = Compare(mine, theirs, background);
     EXPECT_GT(d.drawn, 500) << "the particles are in the picture";
     EXPECT_EQ(d.pixels, 0) << d.pixels << " pixels differ, by up to " << d.largest;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string effect = dir + "/" + c.name + ".glfx";
+    WriteFile(effect, playertest::EffectText(c.look));
+    check(c, effect);
+  }
+  // Emitters with extras: own blends over the effect's pass, sorted smoke,
+  // bursts, shapes, forces and prewarm, as the example campfire has them.
+  const Case extras[] = {
+      {"campfire", {}, "transparent", 150, "0,25,-70,0,15,0"},
+      {"campfire-black", {}, "black", 200, "30,40,-50,0,20,0,50"},
+  };
+  for (const Case& c : extras) {
+    SCOPED_TRACE(c.name);
+    check(c, std::string(GLIMMERLOOM_SOURCE_DIR) + "/examples/campfire.glfx");
   }
 }
 
