@@ -12,14 +12,9 @@ constexpr int IDC_CENTER_Z = 1003;
 constexpr int IDC_RADIUS = 1004;
 constexpr int IDC_NUMBER = 1005;
 // 1006, the texture field, is neither written nor read.
-constexpr int TEXT_SIZE = 256;
+constexpr int TEXT_SIZE = PANEL_TEXT_SIZE;
 
 PANEL_COPIES g_copies;  // every open copy: the refresh fills them all
-
-void ReadText(plat::HWND hDlg, int id, char (&text)[TEXT_SIZE]) {
-  for (char& c : text) c = '\0';
-  plat::GetDlgItemTextA(hDlg, id, text, TEXT_SIZE);
-}
 
 void FillDomePanel();
 
@@ -61,15 +56,15 @@ void FillDomePanel() {
 void ApplyDomePanel(plat::HWND hDlg) {
   char text[TEXT_SIZE];
   D3DXVECTOR3 coord;
-  ReadText(hDlg, IDC_CENTER_X, text);
+  ReadPanelText(hDlg, IDC_CENTER_X, text);
   coord.x = PanelTextToFloat(text);
-  ReadText(hDlg, IDC_CENTER_Y, text);
+  ReadPanelText(hDlg, IDC_CENTER_Y, text);
   coord.y = PanelTextToFloat(text);
-  ReadText(hDlg, IDC_CENTER_Z, text);
+  ReadPanelText(hDlg, IDC_CENTER_Z, text);
   coord.z = PanelTextToFloat(text);
-  ReadText(hDlg, IDC_RADIUS, text);
+  ReadPanelText(hDlg, IDC_RADIUS, text);
   const float fRadius = PanelTextToFloat(text);
-  ReadText(hDlg, IDC_NUMBER, text);
+  ReadPanelText(hDlg, IDC_NUMBER, text);
   const int nNumber = PanelTextToInt(text);
   // The rebuild keeps the dome as it was for values it cannot build.
   RebuildSkyDome(coord.x, coord.y, coord.z, fRadius, static_cast<unsigned int>(nNumber));

@@ -20,7 +20,7 @@ constexpr int IDC_PHY_OFFSET = 1019;
 constexpr int IDC_LIFE = 1020;
 constexpr int IDC_EDIT_INDEX = 1021;
 constexpr int IDC_TEXTURE_INDEX = 1022;
-constexpr int TEXT_SIZE = 256;
+constexpr int TEXT_SIZE = PANEL_TEXT_SIZE;
 
 PANEL_COPIES g_copies;             // every open copy: the refresh fills them all
 EMITTER* g_pEmitter = nullptr;     // the emitter array
@@ -34,20 +34,15 @@ float* FloatField(EMITTER& e, int n) {
   return fields[n];
 }
 
-void ReadText(plat::HWND hDlg, int id, char (&text)[TEXT_SIZE]) {
-  for (char& c : text) c = '\0';
-  plat::GetDlgItemTextA(hDlg, id, text, TEXT_SIZE);
-}
-
 float ReadFloat(plat::HWND hDlg, int id) {
   char text[TEXT_SIZE];
-  ReadText(hDlg, id, text);
+  ReadPanelText(hDlg, id, text);
   return PanelTextToFloat(text);
 }
 
 int ReadInt(plat::HWND hDlg, int id) {
   char text[TEXT_SIZE];
-  ReadText(hDlg, id, text);
+  ReadPanelText(hDlg, id, text);
   return PanelTextToInt(text);
 }
 

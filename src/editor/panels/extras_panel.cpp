@@ -48,7 +48,7 @@ constexpr int IDC_REMOVE_BURST = 1032;
 constexpr int IDC_RESET = 1033;
 constexpr int IDC_EMITTER = 1034;
 constexpr int IDC_MESSAGE = 1035;
-constexpr int TEXT_SIZE = 256;
+constexpr int TEXT_SIZE = PANEL_TEXT_SIZE;
 
 // The shortest duration and the finest noise the panel takes: one update, and
 // features a thousand units apart.
@@ -81,25 +81,20 @@ float Clamp(float v, float lo, float hi) {
 // Any finite number: not a number is 0, the infinities the largest.
 float Finite(float v) { return std::isnan(v) ? 0.0f : Clamp(v, -FLT_MAX, FLT_MAX); }
 
-void ReadText(plat::HWND hDlg, int id, char (&text)[TEXT_SIZE]) {
-  for (char& c : text) c = '\0';
-  plat::GetDlgItemTextA(hDlg, id, text, TEXT_SIZE);
-}
-
 // Times and rates are doubles; the other numbers floats, as the panels read them.
 double ReadDouble(plat::HWND hDlg, int id) {
   char text[TEXT_SIZE];
-  ReadText(hDlg, id, text);
+  ReadPanelText(hDlg, id, text);
   return std::strtod(text, nullptr);
 }
 float ReadFloat(plat::HWND hDlg, int id) {
   char text[TEXT_SIZE];
-  ReadText(hDlg, id, text);
+  ReadPanelText(hDlg, id, text);
   return PanelTextToFloat(text);
 }
 int ReadInt(plat::HWND hDlg, int id) {
   char text[TEXT_SIZE];
-  ReadText(hDlg, id, text);
+  ReadPanelText(hDlg, id, text);
   return PanelTextToInt(text);
 }
 

@@ -19,7 +19,7 @@ constexpr int IDC_ROWS = 1004;
 constexpr int IDC_COLUMNS = 1005;
 constexpr int IDC_BLOCK_SIZE = 1006;
 constexpr int IDC_MESSAGE = 1010;
-constexpr int TEXT_SIZE = 256;
+constexpr int TEXT_SIZE = PANEL_TEXT_SIZE;
 
 // The block sizes an effect file holds: a grid of any other could be saved
 // but not opened again. Zero would also fold the grid into a point and a
@@ -56,11 +56,6 @@ GridPanel g_field{RebuildMeshFieldGrid, GetMeshField, IsFieldPanelRefreshPending
 GridPanel g_wall{RebuildMeshWallGrid, GetMeshWall, IsWallPanelRefreshPending, SetWallPanelRefresh,
                  SetWallPanelFiller,  FillWallPanel, {}};
 
-void ReadText(plat::HWND hDlg, int id, char (&text)[TEXT_SIZE]) {
-  for (char& c : text) c = '\0';
-  plat::GetDlgItemTextA(hDlg, id, text, TEXT_SIZE);
-}
-
 std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.15g", value);
@@ -86,7 +81,7 @@ bool ReadGrid(plat::HWND hDlg, GridValues& grid, std::string& why) {
                     {IDC_ROWS, "rows", 0.0},         {IDC_COLUMNS, "columns", 0.0}, {IDC_BLOCK_SIZE, "block size", 0.0}};
   for (Field& f : fields) {
     char text[TEXT_SIZE];
-    ReadText(hDlg, f.id, text);
+    ReadPanelText(hDlg, f.id, text);
     if (!PanelTextToNumber(text, f.value)) {
       why = PanelMessage(NOT_A_NUMBER, {f.name});
       return false;

@@ -38,3 +38,8 @@ void FillOtherPanelCopies(PANEL_COPIES& copies, plat::HWND hFrom, const std::fun
     if (hCopy != hFrom) fill(hCopy);
   setRefresh(bPending);
 }
+
+void ReadPanelText(plat::HWND hDlg, int id, char (&text)[PANEL_TEXT_SIZE]) {
+  for (char& c : text) c = '\0';
+  plat::GetDlgItemTextA(hDlg, id, text, PANEL_TEXT_SIZE);
+}

@@ -8,6 +8,10 @@
 
 #include "platform/ui/dialog.h"
 
+// A panel field's text: at most PANEL_TEXT_SIZE - 1 bytes, the rest zeros.
+constexpr int PANEL_TEXT_SIZE = 256;
+void ReadPanelText(plat::HWND hDlg, int id, char (&text)[PANEL_TEXT_SIZE]);
+
 struct PANEL_COPIES {
   std::vector<plat::HWND> ahDlg;  // oldest first
 };
