@@ -1,5 +1,8 @@
 #include "glfx/noise.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace glfx {
 namespace {
 
@@ -8,14 +11,17 @@ constexpr float HALF_PI = 1.57079632679490f;
 // sin and cos of x at once: x less the nearest multiple of pi/2 (taken in
 // double with an integer conversion, no library call), short polynomials on
 // [-pi/4, pi/4], then the quadrant's swap and signs.
-void SinCos(float x, float& s, float& c) {
+// Inlined, so the six of one field point overlap in the processor.
+[[gnu::always_inline]] inline void SinCos(float x, float& s, float& c) {
   float r;
-  int k;
+  std::uint32_t k;
   if (x > -8192.0f && x < 8192.0f) {
-    // pi/2 in two parts, the first exact in few bits, so k·part1 is exact.
-    const float q = x * 0.63661977f;
-    k = static_cast<int>(q >= 0.0f ? q + 0.5f : q - 0.5f);
-    const float kf = static_cast<float>(k);
+    // The nearest whole number without a branch: adding 1.5 * 2^23 leaves it
+    // in the float's low mantissa bits (|q| < 2^22 here).
+    const float q = x * 0.63661977f + 12582912.0f;
+    k = std::bit_cast<std::uint32_t>(q) - 0x4B400000u;
+    const float kf = q - 12582912.0f;
+    // pi/2 in two parts, the first short enough that kf times it is exact.
     r = (x - kf * 1.5703125f) - kf * 4.8382679e-4f;
   } else {
     const double d = static_cast<double>(x);
@@ -26,18 +32,20 @@ void SinCos(float x, float& s, float& c) {
       return;
     }
     const auto kl = static_cast<long long>(q >= 0.0 ? q + 0.5 : q - 0.5);
-    k = static_cast<int>(kl & 3);
+    k = static_cast<std::uint32_t>(kl & 3);
     r = static_cast<float>(d - static_cast<double>(kl) * 1.5707963267948966);
   }
   const float r2 = r * r;
-  // Taylor terms to r^9 and r^10: below 3e-9 on [-pi/4, pi/4].
-  const float sr = r * (1.0f + r2 * (-1.0f / 6 + r2 * (1.0f / 120 + r2 * (-1.0f / 5040 + r2 * (1.0f / 362880)))));
-  const float cr = 1.0f + r2 * (-0.5f + r2 * (1.0f / 24 + r2 * (-1.0f / 720 + r2 * (1.0f / 40320 + r2 * (-1.0f / 3628800)))));
-  // The quadrant: odd ones swap sine and cosine; the signs follow.
-  const bool odd = (k & 1) != 0;
-  const float ss = odd ? cr : sr, cc = odd ? sr : cr;
-  s = (k & 2) != 0 ? -ss : ss;
-  c = ((k + 1) & 2) != 0 ? -cc : cc;
+  // Taylor terms to r^7 and r^8: below 4e-7 on [-pi/4, pi/4].
+  const float sr = r * (1.0f + r2 * (-1.0f / 6 + r2 * (1.0f / 120 + r2 * (-1.0f / 5040))));
+  const float cr = 1.0f + r2 * (-0.5f + r2 * (1.0f / 24 + r2 * (-1.0f / 720 + r2 * (1.0f / 40320))));
+  // The quadrant, without branches: odd ones swap sine and cosine, and the
+  // signs follow from the quadrant's bits.
+  const std::uint32_t sb = std::bit_cast<std::uint32_t>(sr), cb = std::bit_cast<std::uint32_t>(cr);
+  const std::uint32_t swap = 0u - (k & 1u);
+  const std::uint32_t ss = (sb & ~swap) | (cb & swap), cc = (cb & ~swap) | (sb & swap);
+  s = std::bit_cast<float>(ss ^ ((k & 2u) << 30));
+  c = std::bit_cast<float>(cc ^ (((k + 1u) & 2u) << 30));
 }
 
 // One wave of each axis feeding the others: (sin z + cos y, sin x + cos z,

@@ -12,7 +12,7 @@ namespace glfx {
 // magnitude is about 1 on average (at most 2.6).
 Vec3 NoiseField(const Vec3& p);
 
-// sin(x) to about 1e-7, smooth and odd.
+// sin(x) to about 4e-7, smooth and odd.
 float NoiseSin(float x);
 
 }  // namespace glfx
