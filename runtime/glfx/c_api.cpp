@@ -16,6 +16,7 @@
 #include "glfx/effect_format.h"
 #include "glfx/emitter_format.h"
 #include "glfx/instance.h"
+#include "glfx/look.h"
 #include "glfx/quads.h"
 
 struct glfx_context {
@@ -457,6 +458,35 @@ uint32_t glfx_instance_read_particles(const glfx_instance* inst, glfx_particle* 
     o.rotation[0] = p.rotation.x;
     o.rotation[1] = p.rotation.y;
     o.rotation[2] = p.rotation.z;
+  }
+  return n;
+}
+
+uint32_t glfx_instance_read_looks(const glfx_instance* inst, glfx_particle_look* out, uint32_t max) {
+  if (!inst || !out) return 0;
+  uint32_t n = 0;
+  const glfx::Instance& instance = inst->instance;
+  const glfx::Particle* pool = instance.Pool();
+  for (int i = 0; i < instance.Capacity() && n < max; ++i) {
+    const glfx::Particle& p = pool[i];
+    if (p.life == 0) continue;
+    glfx::ParticleLook look{};
+    if (instance.HasLook(i)) {
+      look = instance.Look(i);
+    } else {
+      auto clamp = [](float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; };
+      look.color = glfx::Color(clamp(p.color.r), clamp(p.color.g), clamp(p.color.b), clamp(p.color.a));
+      look.radius = p.radius;
+    }
+    glfx_particle_look& o = out[n++];
+    o.slot = static_cast<uint32_t>(i);
+    o.color[0] = look.color.r;
+    o.color[1] = look.color.g;
+    o.color[2] = look.color.b;
+    o.color[3] = look.color.a;
+    o.radius = look.radius;
+    o.angle = look.angle;
+    o.frame = look.frame;
   }
   return n;
 }

@@ -37,6 +37,13 @@ EmitterExtras Canonical(EmitterExtras x) {
   if (!x.hasNoise) x.noise = EmitterNoise{};
   x.burstCount = x.burstCount < 0 ? 0 : (x.burstCount > BURST_MAX ? BURST_MAX : x.burstCount);
   for (int i = x.burstCount; i < BURST_MAX; ++i) x.bursts[i] = Burst{};
+  x.colorKeyCount = x.colorKeyCount < 0 ? 0 : (x.colorKeyCount > CURVE_KEYS_MAX ? CURVE_KEYS_MAX : x.colorKeyCount);
+  for (int i = x.colorKeyCount; i < CURVE_KEYS_MAX; ++i) x.colorKeys[i] = ColorKey{};
+  x.sizeKeyCount = x.sizeKeyCount < 0 ? 0 : (x.sizeKeyCount > CURVE_KEYS_MAX ? CURVE_KEYS_MAX : x.sizeKeyCount);
+  for (int i = x.sizeKeyCount; i < CURVE_KEYS_MAX; ++i) x.sizeKeys[i] = SizeKey{};
+  if (!x.hasColorRandom) x.colorRandom = EmitterExtras{}.colorRandom;
+  if (!x.hasRotation) x.rotation = EmitterRotation{};
+  if (!x.hasFlipbook) x.flipbook = Flipbook{};
   return x;
 }
 
@@ -118,6 +125,40 @@ struct Writer {
     if (x.hasNoise)
       o["noise"] = json{{"strength", Number(x.noise.strength, field + ".noise.strength")},
                         {"frequency", Number(x.noise.frequency, field + ".noise.frequency")}};
+    if (x.colorKeyCount > 0) {
+      json keys = json::array();
+      for (int i = 0; i < x.colorKeyCount && i < CURVE_KEYS_MAX; ++i) {
+        const std::string name = field + ".color_over_life[" + std::to_string(i) + "]";
+        keys.push_back(json{{"t", Number(x.colorKeys[i].t, name + ".t")},
+                            {"color", Colour(x.colorKeys[i].color, name + ".color")}});
+      }
+      o["color_over_life"] = std::move(keys);
+    }
+    if (x.hasColorRandom) o["color_random"] = Colour(x.colorRandom, field + ".color_random");
+    if (x.sizeKeyCount > 0) {
+      json keys = json::array();
+      for (int i = 0; i < x.sizeKeyCount && i < CURVE_KEYS_MAX; ++i) {
+        const std::string name = field + ".size_over_life[" + std::to_string(i) + "]";
+        keys.push_back(json{{"t", Number(x.sizeKeys[i].t, name + ".t")},
+                            {"value", Number(x.sizeKeys[i].value, name + ".value")}});
+      }
+      o["size_over_life"] = std::move(keys);
+    }
+    if (x.hasRotation) {
+      const EmitterRotation& r = x.rotation;
+      o["rotation"] = json{{"start", json::array({Double(r.start[0], field + ".rotation.start[0]"),
+                                                  Double(r.start[1], field + ".rotation.start[1]")})},
+                           {"spin", json::array({Double(r.spin[0], field + ".rotation.spin[0]"),
+                                                 Double(r.spin[1], field + ".rotation.spin[1]")})}};
+    }
+    if (x.hasFlipbook) {
+      const Flipbook& f = x.flipbook;
+      o["flipbook"] = json{{"columns", f.columns},
+                           {"rows", f.rows},
+                           {"fps", Double(f.fps, field + ".flipbook.fps")},
+                           {"random_start", f.randomStart},
+                           {"loop", f.loop}};
+    }
     return o;
   }
   json Emitter(const EmitterRecord& e, const std::string& field) {
@@ -468,7 +509,8 @@ void ReadExtras(Reader& r, const json& v, const std::string& name, EmitterExtras
   if (!v.is_object()) return r.Fail(name, "must be an object");
   r.Only(v, name,
          {"blend", "sort", "rate", "bursts", "duration", "loop", "delay", "prewarm", "life_random", "radius_random",
-          "shape", "acceleration", "drag", "noise"});
+          "shape", "acceleration", "drag", "noise", "color_over_life", "color_random", "size_over_life", "rotation",
+          "flipbook"});
   EmitterExtras x;
   auto field = [&](const json& object, const std::string& objectName, const char* key,
                    auto read) {  // reads `key` when it is there
@@ -548,6 +590,66 @@ void ReadExtras(Reader& r, const json& v, const std::string& name, EmitterExtras
           [&](const json& f, const std::string& n) { x.noise.strength = r.Amount(f, n, 0.0, false); });
     field(o, on, "frequency",
           [&](const json& f, const std::string& n) { x.noise.frequency = r.Amount(f, n, 0.0, true); });
+  });
+  // A gradient or a curve: 2 to 8 keys, each with `t` in 0..1 after the one before.
+  auto keys = [&](const char* key, const char* valueKey, auto readValue) -> std::int32_t {
+    if (!v.contains(key) || r.Failed()) return 0;
+    const json* list = r.Array(v, name, key, CURVE_KEYS_MIN, CURVE_KEYS_MAX);
+    if (!list) return 0;
+    float before = -1.0f;
+    for (std::size_t i = 0; i < list->size() && !r.Failed(); ++i) {
+      const std::string kn = Reader::Join(name, key) + "[" + std::to_string(i) + "]";
+      const json& k = (*list)[i];
+      if (!k.is_object()) return r.Fail(kn, "must be an object"), 0;
+      r.Only(k, kn, {"t", valueKey});
+      const float t = r.Float(k, kn, "t", 0.0, 1.0);
+      if (!r.Failed() && i > 0 && !(t > before)) r.Fail(kn + ".t", "must be more than the key before it");
+      readValue(static_cast<int>(i), t, k, kn);
+      before = t;
+    }
+    return static_cast<std::int32_t>(list->size());
+  };
+  x.colorKeyCount = keys("color_over_life", "color", [&](int i, float t, const json& k, const std::string& kn) {
+    x.colorKeys[i].t = t;
+    x.colorKeys[i].color = r.Colour(k, kn, "color", 0.0, 1.0);
+  });
+  if (v.contains("color_random")) {
+    x.hasColorRandom = true;
+    x.colorRandom = r.Colour(v, name, "color_random", 0.0, 1.0);
+  }
+  x.sizeKeyCount = keys("size_over_life", "value", [&](int i, float t, const json& k, const std::string& kn) {
+    x.sizeKeys[i].t = t;
+    x.sizeKeys[i].value = r.Float(k, kn, "value", 0.0, FLT_MAX);
+  });
+  field(v, name, "rotation", [&](const json& o, const std::string& on) {
+    if (!o.is_object()) return r.Fail(on, "must be an object");
+    r.Only(o, on, {"start", "spin"});
+    x.hasRotation = true;
+    auto range = [&](const char* key, double (&ends)[2]) {
+      if (!o.contains(key) || r.Failed()) return;
+      const json* pair = r.Array(o, on, key, 2, 2);
+      if (!pair) return;
+      const std::string pn = Reader::Join(on, key);
+      ends[0] = r.Double((*pair)[0], pn + "[0]", -1e9, false, 1e9);
+      ends[1] = r.Double((*pair)[1], pn + "[1]", -1e9, false, 1e9);
+    };
+    range("start", x.rotation.start);
+    range("spin", x.rotation.spin);
+  });
+  field(v, name, "flipbook", [&](const json& o, const std::string& on) {
+    if (!o.is_object()) return r.Fail(on, "must be an object");
+    r.Only(o, on, {"columns", "rows", "fps", "random_start", "loop"});
+    x.hasFlipbook = true;
+    Flipbook& fb = x.flipbook;
+    field(o, on, "columns", [&](const json& f, const std::string& n) {
+      fb.columns = static_cast<std::int32_t>(r.Integer(f, n, 1, FLIPBOOK_CELLS_MAX));
+    });
+    field(o, on, "rows", [&](const json& f, const std::string& n) {
+      fb.rows = static_cast<std::int32_t>(r.Integer(f, n, 1, FLIPBOOK_CELLS_MAX));
+    });
+    field(o, on, "fps", [&](const json& f, const std::string& n) { fb.fps = r.Double(f, n, 0.0, false, 1e6); });
+    field(o, on, "random_start", [&](const json& f, const std::string& n) { fb.randomStart = r.Boolean(f, n); });
+    field(o, on, "loop", [&](const json& f, const std::string& n) { fb.loop = r.Boolean(f, n); });
   });
   if (!r.Failed()) out = x;
 }

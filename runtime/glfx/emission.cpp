@@ -252,7 +252,8 @@ bool Instance::EmitOne(int slot) {
   const EmitterExtras& x = m_effect->aExtras[slot];
   Random& random = m_clock[slot].random;
   Particle& p = m_pool[i];
-  // The draws, in order: the record's two angles, the start shape, life, radius.
+  // The draws, in order: the record's two angles, the start shape, life,
+  // radius, then the look's: start colour, start angle, spin, first frame.
   p.theta = DrawAngle(random, e.theta, e.theta_offset, -157);
   p.phy = DrawAngle(random, e.phy, e.phy_offset, 157);
   const Start start = DrawStart(random, x.shape);
@@ -268,11 +269,30 @@ bool Instance::EmitOne(int slot) {
   float radius = e.radius;
   if (x.radiusRandom > 0.0f)
     radius = std::max(0.0f, static_cast<float>(radius + (2.0 * Uniform(random) - 1.0) * x.radiusRandom));
+  Color color = e.color;
+  if (x.hasColorRandom) {
+    const double u = Uniform(random);
+    auto mix = [u](float a, float b) { return static_cast<float>(a + (static_cast<double>(b) - a) * u); };
+    color = Color(mix(color.r, x.colorRandom.r), mix(color.g, x.colorRandom.g), mix(color.b, x.colorRandom.b),
+                  mix(color.a, x.colorRandom.a));
+  }
+  float angle = 0.0f, spin = 0.0f;
+  if (x.hasRotation) {
+    const EmitterRotation& rot = x.rotation;
+    angle = static_cast<float>(rot.start[0] + (rot.start[1] - rot.start[0]) * Uniform(random));
+    spin = static_cast<float>(rot.spin[0] + (rot.spin[1] - rot.spin[0]) * Uniform(random));
+  }
+  std::int32_t frame = 0;
+  if (x.hasFlipbook && x.flipbook.randomStart) {
+    const int frames = std::clamp(x.flipbook.columns, 1, FLIPBOOK_CELLS_MAX) *
+                       std::clamp(x.flipbook.rows, 1, FLIPBOOK_CELLS_MAX);
+    frame = std::min(frames - 1, static_cast<int>(Uniform(random) * frames));
+  }
   m_direction[i] = {std::sin(p.theta), std::cos(p.theta), std::sin(p.phy), std::cos(p.phy)};
   p.pos = e.center + start.offset;
   p.speed = e.speed;
   p.velocity = e.velocity;
-  p.color = e.color;
+  p.color = color;
   p.radius = radius;
   p.life = static_cast<int>(life);
   p.ambient = m_effect->ambient;
@@ -280,11 +300,11 @@ bool Instance::EmitOne(int slot) {
   p.rotation = m_effect->rotation;
   p.textureIndex = e.textureIndex;
   const float l = static_cast<float>(p.life);
-  p.colorStep.a = (e.color.a / l) * 0.1f;
-  p.colorStep.r = e.color.r / l;
-  p.colorStep.g = e.color.g / l;
-  p.colorStep.b = e.color.b / l;
-  m_extra[i] = ParticleExtra{Vec3(0.0f, 0.0f, 0.0f), slot, p.life};
+  p.colorStep.a = (color.a / l) * 0.1f;
+  p.colorStep.r = color.r / l;
+  p.colorStep.g = color.g / l;
+  p.colorStep.b = color.b / l;
+  m_extra[i] = ParticleExtra{Vec3(0.0f, 0.0f, 0.0f), slot, p.life, angle, spin, frame};
   m_tagged = true;
   if (p.life != 0) MarkTaken(i);
   return true;

@@ -143,7 +143,7 @@ void Instance::Restart(std::uint32_t seed) {
   m_random.Seed(seed);
   for (int i = 0; i < m_capacity; ++i) {
     ResetParticle(m_pool[i]);
-    m_extra[i] = ParticleExtra{Vec3(0.0f, 0.0f, 0.0f), -1, 0};
+    m_extra[i] = ParticleExtra{Vec3(0.0f, 0.0f, 0.0f), -1, 0, 0.0f, 0.0f, 0};
   }
   // Every slot free: whole words of ones, the last one only as far as the pool goes.
   for (std::size_t w = 0; w < m_bitWords; ++w) m_freeBits[w] = ~std::uint64_t{0};

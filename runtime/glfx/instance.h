@@ -32,12 +32,18 @@ struct Direction {
 
 // What a particle of an emitter with extras carries beyond the record's
 // particle: its slot (-1: a particle of the record's own rules), its life at
-// birth, and the speed forces gave it.
+// birth, the speed forces gave it, and what its look drew at birth: its
+// start angle and spin (degrees; degrees a second) and its first flipbook frame.
 struct ParticleExtra {
   Vec3 velocity;
   std::int32_t slot;
   std::int32_t born;
+  float angle;
+  float spin;
+  std::int32_t frame;
 };
+
+struct ParticleLook;
 
 // A run of an own-blend emitter's particles in the draw order.
 struct DrawGroup {
@@ -121,6 +127,13 @@ class Instance {
     const int s = m_extra[slot].slot;
     return s < 0 || !OwnBlend(m_effect->aExtras[s]);
   }
+  // True when the particle in `slot` belongs to an emitter whose extras give
+  // it a look of its own (see look.h), which Look() then reads.
+  bool HasLook(int slot) const {
+    const int s = m_extra[slot].slot;
+    return s >= 0 && glfx::HasLook(m_effect->aExtras[s]);
+  }
+  ParticleLook Look(int slot) const;
   // True when some live particle is drawn outside the effect's pass.
   bool AnyOwnBlend() const;
   // Calls draw(emitterSlot, poolSlot) for the live particles of every
@@ -224,8 +237,16 @@ void Instance::MoveParticles(Moved&& moved, int onlySlot) {
     }
     // Counted down modulo 2^32, so a life of INT_MIN from a file wraps instead of overflowing.
     p.life = static_cast<int>(static_cast<unsigned>(p.life) - 1u);
-    p.color -= p.colorStep;
-    if (p.color.a < 0.0f) p.color.a = 0.0f;
+    // The record's fade, unless the emitter's gradient colours the particle instead.
+    bool fade = true;
+    if constexpr (WithExtras) {
+      const int s = extra[i].slot;
+      fade = s < 0 || m_effect->aExtras[s].colorKeyCount == 0;
+    }
+    if (fade) {
+      p.color -= p.colorStep;
+      if (p.color.a < 0.0f) p.color.a = 0.0f;
+    }
     p.speed.x *= p.velocity.x;
     p.speed.y *= p.velocity.y;
     p.speed.z *= p.velocity.z;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "glfx/look.h"
+
 namespace glfx {
 namespace {
 
@@ -48,7 +50,44 @@ struct Turn {
   }
 };
 
-void WriteSquare(const Particle& p, const Vec3& centre, Turn& turn, QuadVertex* v, float* normals) {
+// A particle with a look of its own: its corners turned and sized, its
+// colour and its frame's texture coordinates as the look gives them.
+void WriteLookSquare(const ParticleLook& look, const Vec3& centre, Turn& turn, QuadVertex* v) {
+  float xy[4][2], uv[4][2];
+  LookCorners(look, xy, uv);
+  const std::uint32_t rgba = PackRgba(look.color);
+  const bool fast = turn.fast && IsFinite(centre);
+  const Matrix& m = turn.m;
+  const Matrix w = fast ? Matrix() : turn.m * MatrixTranslation(centre.x, centre.y, centre.z);
+  for (int k = 0; k < 4; ++k) {
+    if (fast) {
+      v[k].pos[0] = (xy[k][0] * m._11 + xy[k][1] * m._21) + m._44 * centre.x;
+      v[k].pos[1] = (xy[k][0] * m._12 + xy[k][1] * m._22) + m._44 * centre.y;
+      v[k].pos[2] = (xy[k][0] * m._13 + xy[k][1] * m._23) + m._44 * centre.z;
+    } else {
+      const Vec3 q = TransformPoint(Vec3(xy[k][0], xy[k][1], 0.0f), w);
+      v[k].pos[0] = q.x;
+      v[k].pos[1] = q.y;
+      v[k].pos[2] = q.z;
+    }
+    v[k].uv[0] = uv[k][0];
+    v[k].uv[1] = uv[k][1];
+    v[k].rgba = rgba;
+  }
+}
+
+void WriteNormals(Turn& turn, float* normals) {
+  // The normal matrix has no translation, so the particle's place does not enter it.
+  const Matrix& n = turn.Normal();
+  for (int k = 0; k < 4; ++k) {
+    const Vec3 q = TransformDirection(CORNER_NORMAL[k], n);
+    normals[3 * k] = q.x;
+    normals[3 * k + 1] = q.y;
+    normals[3 * k + 2] = q.z;
+  }
+}
+
+void WriteSquare(const Particle& p, const Vec3& centre, Turn& turn, QuadVertex* v) {
   const float r = p.radius;
   const std::uint32_t rgba = PackRgba(p.color);
   if (turn.fast && IsFinite(centre)) {
@@ -74,16 +113,6 @@ void WriteSquare(const Particle& p, const Vec3& centre, Turn& turn, QuadVertex* 
     v[k].uv[1] = CORNER_V[k];
     v[k].rgba = rgba;
   }
-  if (normals) {
-    // The normal matrix has no translation, so the particle's place does not enter it.
-    const Matrix& n = turn.Normal();
-    for (int k = 0; k < 4; ++k) {
-      const Vec3 q = TransformDirection(CORNER_NORMAL[k], n);
-      normals[3 * k] = q.x;
-      normals[3 * k + 1] = q.y;
-      normals[3 * k + 2] = q.z;
-    }
-  }
 }
 
 }  // namespace
@@ -98,7 +127,8 @@ bool FillQuads(const Instance& instance, const Matrix& billboard, int textureCou
   Turn turn;
   bool haveTurn = false;
   bool fits = true;
-  auto add = [&](const Particle& p, std::uint32_t blend) {
+  auto add = [&](int i, std::uint32_t blend) {
+    const Particle& p = pool[i];
     ++t.quadsNeeded;
     if (!fits) return;
     const std::int32_t texture = p.textureIndex >= 0 && p.textureIndex < textureCount ? p.textureIndex : -1;
@@ -120,8 +150,13 @@ bool FillQuads(const Instance& instance, const Matrix& billboard, int textureCou
       turn.Set(billboard, p.rotation);
       haveTurn = true;
     }
-    WriteSquare(p, instance.WorldPosition(p), turn, t.vertices + 4 * static_cast<std::size_t>(t.quadsWritten),
-                t.normals ? t.normals + 12 * static_cast<std::size_t>(t.quadsWritten) : nullptr);
+    QuadVertex* v = t.vertices + 4 * static_cast<std::size_t>(t.quadsWritten);
+    if (instance.HasLook(i)) {
+      WriteLookSquare(instance.Look(i), instance.WorldPosition(p), turn, v);
+    } else {
+      WriteSquare(p, instance.WorldPosition(p), turn, v);
+    }
+    if (t.normals) WriteNormals(turn, t.normals + 12 * static_cast<std::size_t>(t.quadsWritten));
     ++t.quadsWritten;
     ++batch->quad_count;
   };
@@ -129,11 +164,11 @@ bool FillQuads(const Instance& instance, const Matrix& billboard, int textureCou
   const bool own = instance.AnyOwnBlend();
   for (int i = 0; i < capacity; ++i) {
     if (pool[i].life == 0 || (own && !instance.InEffectPass(i))) continue;
-    add(pool[i], effectBlend);
+    add(i, effectBlend);
   }
   if (own) {
     instance.DrawOwnBlend(Vec3(billboard._31, billboard._32, billboard._33), [&](int slot, int i) {
-      add(pool[i], static_cast<std::uint32_t>(BlendOf(*effect, slot)));
+      add(i, static_cast<std::uint32_t>(BlendOf(*effect, slot)));
     });
   }
   return fits;
@@ -147,7 +182,8 @@ bool ParticleBounds(const Instance& instance, Vec3& min, Vec3& max) {
     if (p.life == 0) continue;
     const Vec3 c = instance.WorldPosition(p);
     // A square's corners lie within r·√2 of its centre, whichever way it faces.
-    const float reach = std::fabs(p.radius) * 1.41421356f * 1.0000001f;
+    const float radius = instance.HasLook(i) ? instance.Look(i).radius : p.radius;
+    const float reach = std::fabs(radius) * 1.41421356f * 1.0000001f;
     const Vec3 lo(c.x - reach, c.y - reach, c.z - reach), hi(c.x + reach, c.y + reach, c.z + reach);
     if (!any) {
       min = lo;

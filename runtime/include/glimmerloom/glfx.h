@@ -44,7 +44,7 @@
 #include <stdint.h>
 
 #define GLFX_VERSION_MAJOR 0
-#define GLFX_VERSION_MINOR 1
+#define GLFX_VERSION_MINOR 2
 #define GLFX_VERSION_PATCH 0
 #define GLFX_VERSION ((GLFX_VERSION_MAJOR << 16) | (GLFX_VERSION_MINOR << 8) | GLFX_VERSION_PATCH)
 
@@ -239,6 +239,21 @@ typedef struct glfx_particle {
 } glfx_particle;
 /* Copies up to `max` live particles in pool order; returns how many were copied. */
 GLFX_API uint32_t glfx_instance_read_particles(const glfx_instance* inst, glfx_particle* out, uint32_t max);
+
+/* How one live particle is drawn (since 0.2): its colour after its emitter's
+ * gradient and clamped to 0..1, its radius after the size curve, its spin
+ * angle and flipbook frame. A particle whose emitter has none of these reads
+ * as its own colour (clamped) and radius, angle 0, frame 0. */
+typedef struct glfx_particle_look {
+  uint32_t slot;     /* its pool slot */
+  float color[4];    /* r, g, b, a as drawn */
+  float radius;      /* half the drawn square's side */
+  float angle;       /* degrees about the view axis, counter-clockwise as the camera sees it */
+  int32_t frame;     /* flipbook frame, row by row from the texture's top left */
+} glfx_particle_look;
+/* Copies up to `max` live particles' looks in pool order (the order of
+ * glfx_instance_read_particles); returns how many were copied. */
+GLFX_API uint32_t glfx_instance_read_looks(const glfx_instance* inst, glfx_particle_look* out, uint32_t max);
 
 /* ---- Quads ------------------------------------------------------------ */
 
