@@ -134,6 +134,8 @@ class Instance {
     return s >= 0 && glfx::HasLook(m_effect->aExtras[s]);
   }
   ParticleLook Look(int slot) const;
+  // True when some particle of an emitter with extras was born since the last restart.
+  bool AnyExtrasBorn() const { return m_tagged; }
   // True when some live particle is drawn outside the effect's pass.
   bool AnyOwnBlend() const;
   // Calls draw(emitterSlot, poolSlot) for the live particles of every

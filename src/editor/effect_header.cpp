@@ -189,6 +189,78 @@ std::string MotionExtras(const EFFECT& e, const std::string& p, const std::strin
   return h;
 }
 
+// The look extras (colour and size over life, random start colour, spin,
+// flipbook) of every emitter that has them, as an array of their own type.
+std::string LookExtras(const EFFECT& e, const std::string& p, const std::string& P, Literals& l) {
+  std::string h;
+  h += "#ifndef GLFX_EMITTER_LOOK_DEFINED\n#define GLFX_EMITTER_LOOK_DEFINED\n";
+  h += "typedef struct GLFX_COLOR_KEY {\n";
+  h += "  float t;         /* age, 0..1 */\n";
+  h += "  float color[4];  /* r, g, b, a multiplying the start colour */\n";
+  h += "} GLFX_COLOR_KEY;\n";
+  h += "typedef struct GLFX_SIZE_KEY {\n";
+  h += "  float t;         /* age, 0..1 */\n";
+  h += "  float value;     /* factor of the radius */\n";
+  h += "} GLFX_SIZE_KEY;\n";
+  h += "typedef struct GLFX_EMITTER_LOOK {\n";
+  h += "  int slot;                     /* the emitter slot these belong to */\n";
+  h += "  int color_key_count;          /* 0: the record's fade */\n";
+  h += "  GLFX_COLOR_KEY color_keys[8];\n";
+  h += "  int has_color_random;\n";
+  h += "  float color_random[4];        /* start colour uniform between the record's and this */\n";
+  h += "  int size_key_count;           /* 0: the record's radius */\n";
+  h += "  GLFX_SIZE_KEY size_keys[8];\n";
+  h += "  int has_rotation;\n";
+  h += "  double rotation_start[2];     /* degrees, min and max */\n";
+  h += "  double rotation_spin[2];      /* degrees a second, min and max */\n";
+  h += "  int has_flipbook;\n";
+  h += "  int flipbook_columns;\n";
+  h += "  int flipbook_rows;\n";
+  h += "  double flipbook_fps;          /* 0: over the particle's life */\n";
+  h += "  int flipbook_random_start;\n";
+  h += "  int flipbook_loop;\n";
+  h += "} GLFX_EMITTER_LOOK;\n#endif\n\n";
+
+  auto row = [&l](int slot, const glfx::EmitterExtras& x) {
+    const std::string f = "emitters.slots[" + std::to_string(slot) + "].extras";
+    std::string colors = "{", sizes = "{";
+    for (int k = 0; k < glfx::CURVE_KEYS_MAX; ++k) {
+      const glfx::ColorKey& c = x.colorKeys[k];
+      const float rgba[4] = {c.color.r, c.color.g, c.color.b, c.color.a};
+      const std::string cf = f + ".color_over_life[" + std::to_string(k) + "]";
+      colors += (k > 0 ? ", {" : "{") + l.Float(c.t, cf + ".t") + ", " + l.List(rgba, 4, cf + ".color") + "}";
+      const glfx::SizeKey& z = x.sizeKeys[k];
+      const std::string sf = f + ".size_over_life[" + std::to_string(k) + "]";
+      sizes += (k > 0 ? ", {" : "{") + l.Float(z.t, sf + ".t") + ", " + l.Float(z.value, sf + ".value") + "}";
+    }
+    colors += "}";
+    sizes += "}";
+    const float random[4] = {x.colorRandom.r, x.colorRandom.g, x.colorRandom.b, x.colorRandom.a};
+    const glfx::EmitterRotation& r = x.rotation;
+    const glfx::Flipbook& fb = x.flipbook;
+    return "  {" + std::to_string(slot) + ", " + std::to_string(x.colorKeyCount) + ", " + colors + ", " +
+           std::to_string(x.hasColorRandom ? 1 : 0) + ", " + l.List(random, 4, f + ".color_random") + ", " +
+           std::to_string(x.sizeKeyCount) + ", " + sizes + ", " + std::to_string(x.hasRotation ? 1 : 0) + ", {" +
+           l.Double(r.start[0], f + ".rotation.start[0]") + ", " + l.Double(r.start[1], f + ".rotation.start[1]") +
+           "}, {" + l.Double(r.spin[0], f + ".rotation.spin[0]") + ", " + l.Double(r.spin[1], f + ".rotation.spin[1]") +
+           "}, " + std::to_string(x.hasFlipbook ? 1 : 0) + ", " + std::to_string(fb.columns) + ", " +
+           std::to_string(fb.rows) + ", " + l.Double(fb.fps, f + ".flipbook.fps") + ", " +
+           std::to_string(fb.randomStart ? 1 : 0) + ", " + std::to_string(fb.loop ? 1 : 0) + "},\n";
+  };
+  std::string rows;
+  int count = 0;
+  for (int i = 0; i < EMITTER_MAX; ++i) {
+    if (!glfx::HasLook(e.aExtras[i])) continue;
+    ++count;
+    rows += row(i, e.aExtras[i]);
+  }
+  if (count == 0) rows = row(-1, glfx::EmitterExtras{});
+  h += "#define " + P + "_LOOK_COUNT " + std::to_string(count) + "\n";
+  h += "static const GLFX_EMITTER_LOOK " + p + "_look[" + P + "_LOOK_COUNT > 0 ? " + P + "_LOOK_COUNT : 1] = {\n" +
+       rows + "};\n\n";
+  return h;
+}
+
 }  // namespace
 
 std::string EffectHeaderPrefix(const std::string& headerName) {
@@ -273,6 +345,7 @@ bool EffectHeaderText(const EFFECT& e, const std::string& sourceName, const std:
   h += "static const int " + p + "_lighting = " + std::to_string(e.bLighting ? 1 : 0) + ";\n";
   h += "static const float " + p + "_clear_color[4] = " + l.Colour(e.clearColor, "scene.clear_color") + ";\n\n";
   if (extras) h += MotionExtras(e, p, P, l);
+  if (extras) h += LookExtras(e, p, P, l);
 
   // An empty table still needs one element in C.
   h += "/* Texture files, relative to this header's folder ('/' separated). */\n";

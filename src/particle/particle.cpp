@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "glfx/look.h"
 #include "particle/effect_instance.h"
 #include "platform/draw/gfxutil.h"
 #include "platform/math/d3dx_math.h"
@@ -31,6 +32,9 @@ int g_nTextureCount = 0;
 namespace {
 
 LPDIRECT3DVERTEXBUFFER9 g_pVtxBuffParticle = nullptr;
+// Some square of the buffer has a flipbook frame's texture coordinates, so
+// every square writes its own from now on (a slot's next particle may have none).
+bool g_bFramedSquares = false;
 
 const char* const TEXTURE_ERROR_TEXT = "テクスチャファイルの読み込みに失敗しました!";
 const char* const TEXTURE_ERROR_CAPTION = "TEXTURE LOAD ERROR!!";
@@ -68,6 +72,26 @@ inline void WriteVertexPositions(VERTEX_3D* v, float r) {
 inline void WriteVertexColors(VERTEX_3D* v, const D3DXCOLOR& color) {
   const D3DCOLOR col = static_cast<D3DCOLOR>(color);
   v[0].col = v[1].col = v[2].col = v[3].col = col;
+}
+
+inline void WriteWholeTexture(VERTEX_3D* v) {
+  v[0].tex = D3DXVECTOR2(0.0f, 0.0f);
+  v[1].tex = D3DXVECTOR2(1.0f, 0.0f);
+  v[2].tex = D3DXVECTOR2(0.0f, 1.0f);
+  v[3].tex = D3DXVECTOR2(1.0f, 1.0f);
+}
+
+// A particle with a look of its own: its square sized by the curve, turned
+// by its spin in its own plane, coloured by the gradient, framed by the flipbook.
+void WriteLookSquare(VERTEX_3D* v, const glfx::ParticleLook& look) {
+  float xy[4][2], uv[4][2];
+  glfx::LookCorners(look, xy, uv);
+  for (int k = 0; k < 4; ++k) {
+    v[k].pos = D3DXVECTOR3(xy[k][0], xy[k][1], 0.0f);
+    v[k].tex = D3DXVECTOR2(uv[k][0], uv[k][1]);
+  }
+  WriteVertexColors(v, look.color);
+  g_bFramedSquares = true;
 }
 
 // File name and extension of a path, without drive or directory.
@@ -218,9 +242,16 @@ void UpdateParticle() {
   VERTEX_3D* pVtx = nullptr;
   g_pVtxBuffParticle->Lock(0, 0, reinterpret_cast<void**>(&pVtx), 0);
   // Each particle's square gets its size and colour as it moves, in the same pass over the pool.
-  GetLiveInstance().Move([pVtx](int i, const PARTICLE& p) {
+  const glfx::Instance& instance = GetLiveInstance();
+  const bool tagged = instance.AnyExtrasBorn();
+  GetLiveInstance().Move([pVtx, &instance, tagged](int i, const PARTICLE& p) {
+    if (tagged && instance.HasLook(i)) {
+      WriteLookSquare(pVtx + 4 * i, instance.Look(i));
+      return;
+    }
     WriteVertexPositions(pVtx + 4 * i, p.radius);
     WriteVertexColors(pVtx + 4 * i, p.color);
+    if (g_bFramedSquares) WriteWholeTexture(pVtx + 4 * i);
   });
   g_pVtxBuffParticle->Unlock();
 }
@@ -264,6 +295,7 @@ HRESULT CreateParticleVertexBuffer(LPDIRECT3DDEVICE9 pDevice) {
     SetParticleVertexNormal(pVtx, i);
   }
   g_pVtxBuffParticle->Unlock();
+  g_bFramedSquares = false;
   return S_OK;
 }
 

@@ -14,6 +14,7 @@
 #include "editor/effect_document.h"
 #include "editor/undo_history.h"
 #include "glfx/effect_format.h"
+#include "glfx/look.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "particle/effect_instance.h"
@@ -218,6 +219,7 @@ void WriteParticles(plat::JsonWriter& json) {
   json.BeginArray();
   // The pool is the effect's, which may be larger than the default.
   const PARTICLE* pool = GetParticlePool();
+  const glfx::Instance& instance = GetLiveInstance();
   for (int i = 0; i < GetParticleCapacity(); ++i) {
     const PARTICLE& p = pool[i];
     if (p.life == 0) continue;
@@ -236,6 +238,14 @@ void WriteParticles(plat::JsonWriter& json) {
     Field(json, "life", p.life);
     Field(json, "textureIndex", p.textureIndex);
     Vec(json, "gravity", p.gravity);
+    // How a particle of an emitter with a look is drawn, beside its own state.
+    if (instance.HasLook(i)) {
+      const glfx::ParticleLook look = instance.Look(i);
+      Color(json, "drawn_color", look.color);
+      Field(json, "drawn_radius", look.radius);
+      Field(json, "angle", look.angle);
+      Field(json, "frame", look.frame);
+    }
     json.EndObject();
   }
   json.EndArray();

@@ -112,6 +112,16 @@ TEST(PlayerRun, PicturesEqualTheEditorsExportOfTheSameFrame) {
     SCOPED_TRACE(c.name);
     check(c, std::string(GLIMMERLOOM_SOURCE_DIR) + "/examples/campfire.glfx");
   }
+  // The look over life: a flipbook flame through its gradient and size
+  // curve, shrinking sparks, smoke that fades in and out and spins.
+  const Case looks[] = {
+      {"bonfire", {}, "transparent", 150, "0,25,-70,0,15,0"},
+      {"bonfire-black", {}, "black", 230, "-20,30,-45,0,18,0,55"},
+  };
+  for (const Case& c : looks) {
+    SCOPED_TRACE(c.name);
+    check(c, std::string(GLIMMERLOOM_SOURCE_DIR) + "/examples/bonfire.glfx");
+  }
 }
 
 TEST(PlayerRun, RefusesWhatItCannotDoWithOneLine) {

@@ -405,6 +405,19 @@ glfx::EmitterExtras Loaded() {
   x.drag = 1.0f;
   x.hasNoise = true;
   x.noise = {0.05f, 0.125f};
+  x.colorKeyCount = 3;
+  x.colorKeys[0] = {0.0f, D3DXCOLOR(1.0f, 1.0f, 1.0f, 0.0f)};
+  x.colorKeys[1] = {0.1f, D3DXCOLOR(1.0f, 0.5f, 0.0f, 1.0f)};
+  x.colorKeys[2] = {1.0f, D3DXCOLOR(0.25f, 0.0f, 0.0f, 0.0f)};
+  x.hasColorRandom = true;
+  x.colorRandom = D3DXCOLOR(0.0f, 0.3f, 1.0f, 0.5f);
+  x.sizeKeyCount = 2;
+  x.sizeKeys[0] = {0.25f, 0.0f};
+  x.sizeKeys[1] = {0.75f, 3.5f};
+  x.hasRotation = true;
+  x.rotation = {{-45.0, 45.0}, {-720.0, 1.0 / 3.0}};
+  x.hasFlipbook = true;
+  x.flipbook = {8, 64, 24.0, true, false};
   return x;
 }
 
@@ -454,6 +467,14 @@ TEST(EffectFile, ExtrasRoundTripExactlyInVersion2) {
   EXPECT_EQ(loaded["bursts"][0], json::parse(R"({"time": 0.30000000000000004, "count": 65536, "interval": 0.016, "cycles": 0})"));
   EXPECT_EQ(loaded["shape"], json::parse(R"({"kind": "cone", "radius": 2.5, "size": [1, 2, 3], "angle": 90, "surface": true})"));
   EXPECT_EQ(loaded["noise"], json::parse(R"({"strength": 0.05, "frequency": 0.125})"));
+  EXPECT_EQ(loaded["color_over_life"],
+            json::parse(R"([{"t": 0, "color": [1, 1, 1, 0]}, {"t": 0.1, "color": [1, 0.5, 0, 1]},
+                            {"t": 1, "color": [0.25, 0, 0, 0]}])"));
+  EXPECT_EQ(loaded["color_random"], json::parse("[0, 0.3, 1, 0.5]"));
+  EXPECT_EQ(loaded["size_over_life"], json::parse(R"([{"t": 0.25, "value": 0}, {"t": 0.75, "value": 3.5}])"));
+  EXPECT_EQ(loaded["rotation"], json::parse(R"({"start": [-45, 45], "spin": [-720, 0.3333333333333333]})"));
+  EXPECT_EQ(loaded["flipbook"],
+            json::parse(R"({"columns": 8, "rows": 64, "fps": 24, "random_start": true, "loop": false})"));
   EXPECT_NE(text.find("\"acceleration\": [0.0, 0.002, -1e-07]"), std::string::npos) << text;
   EFFECT back;
   std::string error;
@@ -469,6 +490,9 @@ TEST(EffectFile, ExtrasRoundTripExactlyInVersion2) {
       {"loop off", [](EFFECT& f) { f.aExtras[0].loop = false; }},
       {"a point on the surface", [](EFFECT& f) { f.aExtras[0].shape.surface = true; }},
       {"noise at its defaults", [](EFFECT& f) { f.aExtras[0].hasNoise = true; }},
+      {"a random colour at its default", [](EFFECT& f) { f.aExtras[0].hasColorRandom = true; }},
+      {"rotation at its defaults", [](EFFECT& f) { f.aExtras[0].hasRotation = true; }},
+      {"a flipbook at its defaults", [](EFFECT& f) { f.aExtras[0].hasFlipbook = true; }},
       {"the pool", [](EFFECT& f) { f.particleMax = 4097; }},
   };
   for (const auto& [what, change] : alone) {
@@ -558,6 +582,24 @@ TEST(EffectFile, Version2RefusesUnknownFieldsAndValuesOutOfRange) {
       {"a negative noise", [&](json& d) { extras(d)["noise"]["strength"] = -1; }, "emitters.slots[3].extras.noise.strength must be at least 0"},
       {"a noise of no frequency", [&](json& d) { extras(d)["noise"]["frequency"] = 0; }, "emitters.slots[3].extras.noise.frequency must be more than 0"},
       {"a frequency that is 0 as a float", [&](json& d) { extras(d)["noise"]["frequency"] = 1e-50; }, "emitters.slots[3].extras.noise.frequency must be more than 0"},
+      {"unknown in a colour key", [&](json& d) { extras(d)["color_over_life"][1]["hue"] = 1; }, "emitters.slots[3].extras.color_over_life[1].hue is not a known field"},
+      {"unknown in the rotation", [&](json& d) { extras(d)["rotation"]["axis"] = 1; }, "emitters.slots[3].extras.rotation.axis is not a known field"},
+      {"unknown in the flipbook", [&](json& d) { extras(d)["flipbook"]["frames"] = 1; }, "emitters.slots[3].extras.flipbook.frames is not a known field"},
+      {"one colour key", [&](json& d) { extras(d)["color_over_life"].erase(1); extras(d)["color_over_life"].erase(1); }, "emitters.slots[3].extras.color_over_life must hold 2 to 8 values"},
+      {"nine size keys", [&](json& d) { for (int i = 0; i < 7; ++i) extras(d)["size_over_life"].push_back(json{{"t", 0.8 + 0.02 * i}, {"value", 1}}); }, "emitters.slots[3].extras.size_over_life must hold 2 to 8 values"},
+      {"eight size keys", [&](json& d) { for (int i = 0; i < 6; ++i) extras(d)["size_over_life"].push_back(json{{"t", 0.8 + 0.02 * i}, {"value", 1}}); }, ""},
+      {"colour keys out of order", [&](json& d) { extras(d)["color_over_life"][1]["t"] = 1.0; }, "emitters.slots[3].extras.color_over_life[2].t must be more than the key before it"},
+      {"two size keys at one t", [&](json& d) { extras(d)["size_over_life"][1]["t"] = 0.25; }, "emitters.slots[3].extras.size_over_life[1].t must be more than the key before it"},
+      {"a key past 1", [&](json& d) { extras(d)["size_over_life"][1]["t"] = 1.01; }, "emitters.slots[3].extras.size_over_life[1].t must lie in 0..1"},
+      {"a key before 0", [&](json& d) { extras(d)["color_over_life"][0]["t"] = -0.1; }, "emitters.slots[3].extras.color_over_life[0].t must lie in 0..1"},
+      {"a key without t", [&](json& d) { extras(d)["color_over_life"][0].erase("t"); }, "emitters.slots[3].extras.color_over_life[0].t is missing"},
+      {"a colour past 1", [&](json& d) { extras(d)["color_over_life"][0]["color"][3] = 1.5; }, "emitters.slots[3].extras.color_over_life[0].color[3] must lie in 0..1"},
+      {"a random colour of three", [&](json& d) { extras(d)["color_random"].erase(3); }, "emitters.slots[3].extras.color_random must hold 4 values"},
+      {"a negative size", [&](json& d) { extras(d)["size_over_life"][0]["value"] = -0.5; }, "emitters.slots[3].extras.size_over_life[0].value must lie in 0..3.4028235e+38"},
+      {"a spin of one end", [&](json& d) { extras(d)["rotation"]["spin"].erase(1); }, "emitters.slots[3].extras.rotation.spin must hold 2 values"},
+      {"no columns", [&](json& d) { extras(d)["flipbook"]["columns"] = 0; }, "emitters.slots[3].extras.flipbook.columns must lie in 1..64"},
+      {"65 rows", [&](json& d) { extras(d)["flipbook"]["rows"] = 65; }, "emitters.slots[3].extras.flipbook.rows must lie in 1..64"},
+      {"a negative fps", [&](json& d) { extras(d)["flipbook"]["fps"] = -1; }, "emitters.slots[3].extras.flipbook.fps must lie in 0..1e+06"},
       {"unknown in version 1 still ignored", [](json& d) { d["version"] = 1; d.erase("particle_max"); d["emitters"]["slots"][3].erase("extras"); d["future"] = 1; }, ""},
   };
   EFFECT before = Sample();
@@ -585,6 +627,8 @@ TEST(EffectFile, ExtrasOutOfRangeAreNotWritten) {
       {"drag", [](glfx::EmitterExtras& x) { x.drag = 2.0f; }, "emitters.slots[6].extras.drag must lie in 0..1"},
       {"a burst", [](glfx::EmitterExtras& x) { x.burstCount = 1; x.bursts[0].cycles = 3; }, "emitters.slots[6].extras.bursts[0].interval must be at least 0.016 when cycles is not 1"},
       {"a delay", [](glfx::EmitterExtras& x) { x.delay = NAN; }, "emitters.slots[6].extras.delay: nan is not a finite number"},
+      {"keys out of order", [](glfx::EmitterExtras& x) { x.sizeKeyCount = 2; x.sizeKeys[0].t = 0.5f; x.sizeKeys[1].t = 0.5f; }, "emitters.slots[6].extras.size_over_life[1].t must be more than the key before it"},
+      {"one colour key", [](glfx::EmitterExtras& x) { x.colorKeyCount = 1; }, "emitters.slots[6].extras.color_over_life must hold 2 to 8 values"},
   };
   for (const auto& [what, spoil, expected] : cases) {
     EFFECT e = Sample();

@@ -65,6 +65,15 @@ EFFECT Unusual() {
   x.bursts[1].count = 77;
   x.shape.kind = glfx::ShapeKind::Box;
   x.shape.size = D3DXVECTOR3(1.0f, 2.0f, 3.5f);
+  // A look on another emitter: in both arrays' types, the motion row at its defaults.
+  glfx::EmitterExtras& look = e.aExtras[0];
+  look.colorKeyCount = 2;
+  look.colorKeys[0] = {0.0f, D3DXCOLOR(1.0f, 0.5f, 0.25f, 1.0f)};
+  look.colorKeys[1] = {1.0f, D3DXCOLOR(0.5f, 0.0f, 0.0f, 0.0f)};
+  look.hasFlipbook = true;
+  look.flipbook.columns = 4;
+  look.flipbook.rows = 2;
+  look.flipbook.fps = 12.5;
   e.textures = {{"data/TEXTURE/a\"b\\c.png", "x"}, {"火花/?\?=spark*/1.png", "y"}, {"\x01" "7.png", "z"}};
   return e;
 }
@@ -184,9 +193,13 @@ TEST(EffectHeader, CompilesAsCAndCxxAndGivesBackTheEffect) {
                                     "         __2e5a8e32_ambient[1], __2e5a8e32_ambient[2],\n"
                                     "         FIRE_131F75A7_EMITTER_COUNT + FIRE_1_97981869_EMITTER_COUNT + __C1222590_EMITTER_COUNT);\n"
                                     "  printf(\"%d %d %d %d %.9g %d %.9g %d %.9g %d %d\\n\", FIRE_PARTICLE_MAX, FIRE_MOTION_COUNT,\n"
-                                    "         fire_motion[0].slot, fire_motion[0].blend, fire_motion[0].rate, fire_motion[0].burst_count,\n"
-                                    "         fire_motion[0].bursts[1].time, fire_motion[0].bursts[1].count, fire_motion[0].shape_size[2],\n"
+                                    "         fire_motion[1].slot, fire_motion[1].blend, fire_motion[1].rate, fire_motion[1].burst_count,\n"
+                                    "         fire_motion[1].bursts[1].time, fire_motion[1].bursts[1].count, fire_motion[1].shape_size[2],\n"
                                     "         FIRE_131F75A7_PARTICLE_MAX, FIRE_131F75A7_MOTION_COUNT);\n"
+                                    "  printf(\"%d %d %d %.9g %.9g %d %d %.9g %d\\n\", FIRE_LOOK_COUNT, fire_look[0].slot,\n"
+                                    "         fire_look[0].color_key_count, fire_look[0].color_keys[0].color[1],\n"
+                                    "         fire_look[0].color_keys[1].t, fire_look[0].flipbook_columns, fire_look[0].flipbook_rows,\n"
+                                    "         fire_look[0].flipbook_fps, FIRE_131F75A7_LOOK_COUNT);\n"
                                     "  return 0;\n}\n";
   ASSERT_EQ(Shell("cc -std=c99 -Wall -Werror -o '" + dir + "/main' '" + dir + "/main.c'", out), 0) << out;
   ASSERT_EQ(Shell("'" + dir + "/main'", out), 0) << out;
@@ -194,11 +207,13 @@ TEST(EffectHeader, CompilesAsCAndCxxAndGivesBackTheEffect) {
                  "data/TEXTURE/a\"b\\c.png|火花/?\?=spark*/1.png|\x01" "7.png|1\n"
                  "0 0\n"
                  "3.40282347e+38 -3.40282347e+38 1.40129846e-45 -0 1.17549435e-38 0.899999976 0\n"
-                 "8192 1 1 1 240.5 2 0.1 77 3.5 65536 0\n");
+                 "8192 2 1 1 240.5 2 0.1 77 3.5 65536 0\n"
+                 "1 0 2 0.5 1 4 2 12.5 0\n");
   // An effect without extras makes the header it always made.
   std::string plain, error;
   ASSERT_TRUE(EffectHeaderText(EFFECT(), "smoke.glfx", "smoke.h", plain, error));
   EXPECT_EQ(plain.find("MOTION"), std::string::npos);
+  EXPECT_EQ(plain.find("LOOK"), std::string::npos);
   EXPECT_NE(plain.find("version 1)"), std::string::npos);
   fs::remove_all(dir);
 }

@@ -1,5 +1,11 @@
 // Particles on the real OpenGL backend: what the blend modes do to the picture.
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
+#include <unistd.h>
 
 #include "particle/effect_instance.h"
 #include "particle/particle.h"
@@ -125,6 +131,103 @@ TEST_F(ParticleImageTest, OwnBlendEmittersOverEachOtherFollowTheirEquations) {
   }
   effect = saved;
   InitParticle();
+}
+
+// A particle's look over its life, on the picture: one untextured or
+// textured particle of emitter 0, still, life 100, straight alpha over grey.
+class ParticleLookImageTest : public ParticleImageTest {
+ protected:
+  glfx::Effect saved;
+  void SetUp() override {
+    ParticleImageTest::SetUp();
+    saved = GetLiveEffect();
+    glfx::Effect& effect = GetLiveEffect();
+    for (int s = 0; s < glfx::EMITTER_MAX; ++s) {
+      effect.aEmitter[s].inUse = 0;
+      effect.aExtras[s] = glfx::EmitterExtras{};
+    }
+    glfx::EmitterRecord& e = effect.aEmitter[0];
+    e = glfx::DefaultEmitter();
+    e.speed = D3DXVECTOR3(0, 0, 0);
+    e.color = D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f);
+    e.life = 100;
+    glfx::EmitterExtras& x = effect.aExtras[0];
+    x.blend = glfx::EmitterBlend::Alpha;
+    x.hasRate = true;  // a burst of one, no rate
+    x.burstCount = 1;
+    x.bursts[0].count = 1;
+  }
+  void TearDown() override {
+    GetLiveEffect() = saved;
+    ParticleImageTest::TearDown();
+  }
+  // The picture after update `update` (counted from the first).
+  std::vector<std::uint8_t> After(int update) {
+    GetLiveInstance().Restart(1);  // the pool emptied, the texture table kept
+    for (int k = 0; k < update; ++k) {
+      EmitParticles();
+      UpdateParticle();
+    }
+    EXPECT_EQ(GetLiveParticleCount(), 1);
+    GfxDevice* dev = gl.device();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(0, 192, 192, 192), 1.0f, 0);
+    dev->BeginScene();
+    DrawParticle();
+    dev->EndScene();
+    return gl.PresentAndRead();
+  }
+};
+
+TEST_F(ParticleLookImageTest, AWhiteToRedGradientTurnsTheParticleRedByItsEnd) {
+  glfx::EmitterExtras& x = GetLiveEffect().aExtras[0];
+  GetLiveEffect().aEmitter[0].textureIndex = 999;  // untextured: white
+  x.colorKeyCount = 2;
+  x.colorKeys[0] = {0.0f, D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f)};
+  x.colorKeys[1] = {1.0f, D3DXCOLOR(1.0f, 0.0f, 0.0f, 1.0f)};
+  const auto start = After(1);
+  const std::uint8_t* c = testsupport::OffscreenGl::Px(start, 640, 360);
+  EXPECT_GE(c[1], 250) << "white at first";
+  const auto end = After(99);
+  c = testsupport::OffscreenGl::Px(end, 640, 360);
+  EXPECT_EQ(c[0], 255);
+  EXPECT_LE(c[1], 4);
+  EXPECT_LE(c[2], 4);
+}
+
+TEST_F(ParticleLookImageTest, AFlipbookOfFourColouredQuadrantsShowsEachInTurn) {
+  // A 2 x 2 flipbook: red, green (top), blue, yellow (bottom).
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("glfx-quadrants-" + std::to_string(::getpid()) + ".png")).string();
+  constexpr int N = 64;
+  std::vector<std::uint8_t> rgb(N * N * 3);
+  const std::uint8_t colours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+  for (int y = 0; y < N; ++y)
+    for (int xx = 0; xx < N; ++xx)
+      for (int ch = 0; ch < 3; ++ch) rgb[(y * N + xx) * 3 + ch] = colours[(y >= N / 2) * 2 + (xx >= N / 2)][ch];
+  ASSERT_TRUE(stbi_write_png(file.c_str(), N, N, 3, rgb.data(), N * 3));
+  const int before = g_nTextureCount;
+  AddParticleTexture(file.c_str());
+  std::filesystem::remove(file);
+  ASSERT_EQ(g_nTextureCount, before + 1);
+
+  glfx::EmitterExtras& x = GetLiveEffect().aExtras[0];
+  GetLiveEffect().aEmitter[0].textureIndex = before;
+  x.hasFlipbook = true;
+  x.flipbook.columns = 2;
+  x.flipbook.rows = 2;
+  // A constant white gradient keeps the colour from fading.
+  x.colorKeyCount = 2;
+  x.colorKeys[1].t = 1.0f;
+  struct Case {
+    int update;
+    int frame;
+  };
+  for (const Case& c : {Case{1, 0}, Case{25, 1}, Case{50, 2}, Case{75, 3}, Case{99, 3}}) {
+    const auto img = After(c.update);
+    const std::uint8_t* px = testsupport::OffscreenGl::Px(img, 640, 360);
+    for (int ch = 0; ch < 3; ++ch)
+      EXPECT_NEAR(px[ch], colours[c.frame][ch], 2) << "after update " << c.update << ", channel " << ch;
+  }
 }
 
 }  // namespace
