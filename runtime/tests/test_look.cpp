@@ -10,6 +10,7 @@
 #include "glfx/instance.h"
 #include "glfx/look.h"
 #include "glfx/quads.h"
+#include "fixtures.h"
 
 namespace {
 
@@ -279,4 +280,38 @@ TEST(GlfxLook, QuadsDrawTheLook) {
   Vec3 lo, hi;
   ASSERT_TRUE(glfx::ParticleBounds(in, lo, hi));
   EXPECT_LE(lo.x, centre.x - 4.0f * 1.41f);
+}
+
+// Through the C API: a game reads what is drawn beside what is simulated.
+TEST(GlfxLook, TheCApiReadsEachParticlesLook) {
+  glfx_context* ctx = nullptr;
+  ASSERT_EQ(glfx_context_create(nullptr, &ctx), GLFX_OK);
+  std::string text = fixtures::Document(
+      {{"speed", "[0, 0, 0]"},
+       {"color", "[2, 0.5, 0.25, 1]"},
+       {"extras", R"({"size_over_life": [{"t": 0, "value": 1}, {"t": 1, "value": 3}],
+                      "flipbook": {"columns": 2, "rows": 2}, "rotation": {"start": [10, 10], "spin": [62.5, 62.5]}})"}});
+  text.replace(text.find("\"version\": 1"), 12, "\"version\": 2");
+  glfx_effect* fx = fixtures::Load(ctx, text);
+  ASSERT_NE(fx, nullptr);
+  glfx_instance* inst = nullptr;
+  ASSERT_EQ(glfx_instance_create(fx, nullptr, &inst), GLFX_OK);
+  glfx_instance_step(inst, 50);
+  std::vector<glfx_particle> particles(64);
+  std::vector<glfx_particle_look> looks(64);
+  const uint32_t n = glfx_instance_read_particles(inst, particles.data(), 64);
+  ASSERT_EQ(n, 50u);
+  ASSERT_EQ(glfx_instance_read_looks(inst, looks.data(), 64), n);
+  // The first particle, born in update 1, at t = 0.5.
+  EXPECT_EQ(looks[0].slot, particles[0].slot);
+  EXPECT_FLOAT_EQ(looks[0].radius, particles[0].radius * 2.0f);
+  EXPECT_EQ(looks[0].frame, 2);
+  EXPECT_FLOAT_EQ(looks[0].angle, 10.0f + 62.5f * 0.8f);
+  EXPECT_FLOAT_EQ(looks[0].color[0], 1.0f) << "clamped as drawn";
+  EXPECT_NEAR(particles[0].color[0], 2.0f * 0.5f, 1e-5f) << "the fade, without a gradient";
+  EXPECT_EQ(glfx_instance_read_looks(inst, looks.data(), 3), 3u);
+  EXPECT_EQ(glfx_instance_read_looks(nullptr, looks.data(), 3), 0u);
+  glfx_instance_destroy(inst);
+  glfx_effect_destroy(fx);
+  glfx_context_destroy(ctx);
 }
