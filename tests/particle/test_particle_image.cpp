@@ -38,6 +38,10 @@ class ParticleImageTest : public ::testing::Test {
     const D3DXVECTOR3 origin(0, 0, 0), still(0, 0, 0), one(1, 1, 1);
     SetParticle(&origin, &still, &one, &colour, 5.0f, 1, 157, 1, -157, 100, textureIndex);
     UpdateParticle();
+    return DrawnOverGrey();
+  }
+  // The particles drawn over grey 192, read back.
+  std::vector<std::uint8_t> DrawnOverGrey() {
     GfxDevice* dev = gl.device();
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(0, 192, 192, 192), 1.0f, 0);
     dev->BeginScene();
@@ -113,12 +117,7 @@ TEST_F(ParticleImageTest, OwnBlendEmittersOverEachOtherFollowTheirEquations) {
     EmitParticles();
     UpdateParticle();
     ASSERT_EQ(GetLiveParticleCount(), 2);
-    GfxDevice* dev = gl.device();
-    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(0, 192, 192, 192), 1.0f, 0);
-    dev->BeginScene();
-    DrawParticle();
-    dev->EndScene();
-    const auto img = gl.PresentAndRead();
+    const auto img = DrawnOverGrey();
     // After one update of a life of 100: colours at 0.99, alpha down a thousandth.
     const float a = alphaColour.a * (1.0f - 0.001f);
     for (int ch = 0; ch < 3; ++ch) {
@@ -169,12 +168,7 @@ class ParticleLookImageTest : public ParticleImageTest {
       UpdateParticle();
     }
     EXPECT_EQ(GetLiveParticleCount(), 1);
-    GfxDevice* dev = gl.device();
-    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(0, 192, 192, 192), 1.0f, 0);
-    dev->BeginScene();
-    DrawParticle();
-    dev->EndScene();
-    return gl.PresentAndRead();
+    return DrawnOverGrey();
   }
 };
 
