@@ -610,9 +610,9 @@ TEST(PanelRun, RealWindowTexturePanelClickAndUndo) {
   ASSERT_GE(d["panels"][0]["items"]["1001"].size(), 2u);
   EXPECT_EQ(d["panels"][0]["selections"]["1001"], 0);
 
-  // The grid's second thumbnail: cells of 72 pixels across from the grid's top left (6, 16).
+  // The grid's second thumbnail: cells of 92 pixels across from the grid's top left (6, 16).
   const nlohmann::json layout = d["layout"]["panels"][0];
-  const double x = layout["client"][0].get<double>() + 6 * layout["unit"][0].get<double>() + 72 + 36;
+  const double x = layout["client"][0].get<double>() + 6 * layout["unit"][0].get<double>() + 92 + 46;
   const double y = layout["client"][1].get<double>() + 16 * layout["unit"][1].get<double>() + 36;
   auto chosen = [](const nlohmann::json& s) {
     return s["emitters"]["slots"][0]["textureIndex"] == 1 && s["panels"][0]["selections"]["1001"] == 1;

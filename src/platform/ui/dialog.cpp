@@ -254,6 +254,8 @@ void DrawDataControl(ControlState& c, const ImVec2& pos, const ImVec2& size) {
     case res::ControlKind::CurvePlot: {
       const KeyGesture g =
           DrawKeyStrip(c.strip, c.def->kind == res::ControlKind::CurvePlot, c.selection, c.dragging, pos, size);
+      // A drag is edited as a field is typed in: its changes make one undo step.
+      if (ImGui::IsItemActive()) g_activeField = {&c.owner->window, c.def->id};
       ShowTip(c);
       if (g.kind == KeyGesture::Select) {
         Choose(c, g.key, true);
@@ -264,10 +266,13 @@ void DrawDataControl(ControlState& c, const ImVec2& pos, const ImVec2& size) {
       }
       break;
     }
-    case res::ControlKind::ColorSwatch:
-      if (DrawColorSwatch(c.color, pos, size)) PostNotification(c, CN_CHANGE);
+    case res::ControlKind::ColorSwatch: {
+      bool editing = false;
+      if (DrawColorSwatch(c.color, pos, size, editing)) PostNotification(c, CN_CHANGE);
+      if (editing) g_activeField = {&c.owner->window, c.def->id};
       ShowTip(c);
       break;
+    }
     case res::ControlKind::Picture:
       DrawPicture(c.images, pos, size);
       ImGui::SetCursorScreenPos(pos);

@@ -161,7 +161,8 @@ std::vector<DialogSnapshot> ListDialogs();
 // kept by callers still point at them.
 void DestroyAllDialogs();
 
-// The panel text field being edited (it has the keyboard) as of the last
+// The panel text field being edited (it has the keyboard), or the bar, plot
+// or colour editor being dragged, as of the last
 // frame drawn; a null dialog when there is none.
 struct ActiveField {
   HWND dialog = nullptr;

@@ -14,6 +14,8 @@ constexpr float MARKER_HEIGHT = 9.0f;  // a bar's markers, below its gradient
 constexpr float PICK_RADIUS = 7.0f;    // how near a key a click picks it
 constexpr float THUMB = 64.0f;         // a grid's thumbnails
 constexpr float CELL_PAD = 4.0f;
+constexpr float CELL_WIDTH = 92.0f;     // a thumbnail and a file name of about 13 letters
+constexpr float PICKER_WIDTH = 200.0f;  // the colour editor's square and bars
 const ImU32 SELECTED = IM_COL32(255, 150, 0, 255);
 
 std::vector<unsigned> g_released;
@@ -192,12 +194,17 @@ KeyGesture DrawKeyStrip(const KeyStrip& strip, bool plot, int selection, int& dr
   return g;
 }
 
-bool DrawColorSwatch(ControlColor& color, const ImVec2& pos, const ImVec2& size) {
+bool DrawColorSwatch(ControlColor& color, const ImVec2& pos, const ImVec2& size, bool& editing) {
   ImGui::SetCursorScreenPos(pos);
   ImVec4 c(color.r, color.g, color.b, color.a);
   if (ImGui::ColorButton("##swatch", c, ImGuiColorEditFlags_AlphaPreviewHalf, size)) ImGui::OpenPopup("##editor");
   bool changed = false;
+  // The editor opens below the swatch, kept inside the window.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(std::max(0.0f, std::min(pos.x, display.x - PICKER_WIDTH - 24.0f)), pos.y + size.y + 2.0f),
+                          ImGuiCond_Appearing);
   if (ImGui::BeginPopup("##editor")) {
+    ImGui::SetNextItemWidth(PICKER_WIDTH);
     float rgba[4] = {color.r, color.g, color.b, color.a};
     if (ImGui::ColorPicker4("##picker", rgba,
                             ImGuiColorEditFlags_AlphaBar | ImGuiColorEditFlags_AlphaPreviewHalf |
@@ -205,6 +212,7 @@ bool DrawColorSwatch(ControlColor& color, const ImVec2& pos, const ImVec2& size)
       color = {rgba[0], rgba[1], rgba[2], rgba[3]};
       changed = true;
     }
+    editing = ImGui::IsAnyItemActive();
     ImGui::EndPopup();
   }
   return changed;
@@ -233,7 +241,7 @@ int DrawPictureGrid(std::vector<UiImage>& images, int selection, const ImVec2& p
   ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1.0f);
   if (ImGui::BeginChild("##grid", size, true)) {
     const float line = ImGui::GetFontSize() + 1.0f;
-    const float cellW = THUMB + 2.0f * CELL_PAD, cellH = THUMB + 2.0f * line + 2.0f * CELL_PAD;
+    const float cellW = CELL_WIDTH, cellH = THUMB + 2.0f * line + 2.0f * CELL_PAD;
     const int columns = std::max(1, static_cast<int>(ImGui::GetContentRegionAvail().x / cellW));
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     ImDrawList* list = ImGui::GetWindowDrawList();
@@ -250,8 +258,8 @@ int DrawPictureGrid(std::vector<UiImage>& images, int selection, const ImVec2& p
       const bool sel = static_cast<int>(i) == selection;
       if (sel) list->AddRectFilled(a, b, IM_COL32(255, 150, 0, 70));
       else if (hovered) list->AddRectFilled(a, b, ImGui::GetColorU32(ImGuiCol_HeaderHovered));
-      DrawFitted(list, images[i], ImVec2(a.x + CELL_PAD, a.y + CELL_PAD),
-                 ImVec2(a.x + CELL_PAD + THUMB, a.y + CELL_PAD + THUMB));
+      const float thumbX = std::floor(a.x + (cellW - THUMB) * 0.5f);
+      DrawFitted(list, images[i], ImVec2(thumbX, a.y + CELL_PAD), ImVec2(thumbX + THUMB, a.y + CELL_PAD + THUMB));
       // The caption is "index name": the index on its own line, the name below, cut to the cell.
       const std::string& caption = images[i].caption;
       const auto space = caption.find(' ');

@@ -41,8 +41,8 @@ struct KeyGesture {
 // `dragging` is the key being dragged (-1: none), kept by the caller across frames.
 KeyGesture DrawKeyStrip(const KeyStrip& strip, bool plot, int selection, int& dragging, const ImVec2& pos,
                         const ImVec2& size);
-// True when the colour editor changed `color`.
-bool DrawColorSwatch(ControlColor& color, const ImVec2& pos, const ImVec2& size);
+// True when the colour editor changed `color`; `editing` while the pointer holds one of its parts.
+bool DrawColorSwatch(ControlColor& color, const ImVec2& pos, const ImVec2& size, bool& editing);
 void DrawPicture(std::vector<UiImage>& images, const ImVec2& pos, const ImVec2& size);
 // The thumbnail clicked, -1 for none.
 int DrawPictureGrid(std::vector<UiImage>& images, int selection, const ImVec2& pos, const ImVec2& size);
