@@ -602,27 +602,38 @@ TEST(PanelRun, RealWindowTexturePanelClickAndUndo) {
   ASSERT_TRUE(w.Start()) << "the editor did not start stepping";
   ASSERT_EQ(w.State()["emitters"]["slots"][0]["textureIndex"], 0);
   ASSERT_TRUE(w.Choose(5, 40101)) << "no object popup";
-  auto opened = [](const nlohmann::json& s) {
-    return s["panels"].size() == 1 && s["panels"][0]["dialog"] == 111 && s["layout"]["panels"][0]["unit"][0].get<double>() > 0;
+  // The texture panel's place in the dump's panels (the emitter panel is open from the start).
+  auto panel = [](const nlohmann::json& s) {
+    for (std::size_t i = 0; i < s["panels"].size(); ++i)
+      if (s["panels"][i]["dialog"] == 111) return static_cast<int>(i);
+    return -1;
+  };
+  auto opened = [&](const nlohmann::json& s) {
+    const int i = panel(s);
+    return i >= 0 && s["layout"]["panels"][i]["unit"][0].get<double>() > 0;
   };
   ASSERT_TRUE(w.Wait(opened)) << w.State()["panels"];
   nlohmann::json d = w.State();
-  ASSERT_GE(d["panels"][0]["items"]["1001"].size(), 2u);
-  EXPECT_EQ(d["panels"][0]["selections"]["1001"], 0);
+  const int i = panel(d);
+  ASSERT_GE(d["panels"][i]["items"]["1001"].size(), 2u);
+  EXPECT_EQ(d["panels"][i]["selections"]["1001"], 0);
 
   // The grid's second thumbnail: cells of 92 pixels across from the grid's top left (6, 16).
-  const nlohmann::json layout = d["layout"]["panels"][0];
+  const nlohmann::json layout = d["layout"]["panels"][i];
   const double x = layout["client"][0].get<double>() + 6 * layout["unit"][0].get<double>() + 92 + 46;
   const double y = layout["client"][1].get<double>() + 16 * layout["unit"][1].get<double>() + 36;
-  auto chosen = [](const nlohmann::json& s) {
-    return s["emitters"]["slots"][0]["textureIndex"] == 1 && s["panels"][0]["selections"]["1001"] == 1;
+  auto chosen = [i](const nlohmann::json& s) {
+    return s["emitters"]["slots"][0]["textureIndex"] == 1 && s["panels"][i]["selections"]["1001"] == 1;
   };
   w.Click(x, y);
   if (!w.Wait(chosen, 6.0)) w.Click(x, y);  // a click lost on a busy machine
-  ASSERT_TRUE(w.Wait(chosen)) << w.State()["panels"][0];
+  ASSERT_TRUE(w.Wait(chosen)) << w.State()["panels"][i];
+  // The emitter panel's textureIndex field shows the new index.
+  EXPECT_TRUE(w.Wait([](const nlohmann::json& s) { return s["panels"][0]["texts"]["1022"] == "1.000000"; }))
+      << w.State()["panels"][0]["texts"];
 
-  auto undone = [](const nlohmann::json& s) {
-    return s["emitters"]["slots"][0]["textureIndex"] == 0 && s["panels"][0]["selections"]["1001"] == 0;
+  auto undone = [i](const nlohmann::json& s) {
+    return s["emitters"]["slots"][0]["textureIndex"] == 0 && s["panels"][i]["selections"]["1001"] == 0;
   };
   w.Chord("z");
   if (!w.Wait(undone, 6.0)) w.Chord("z");
