@@ -37,6 +37,7 @@ struct ControlState {
   KeyStrip strip;
   int dragging = -1;
   float pointT = 0.0f, pointValue = 0.0f;
+  float pendingTop = 0.0f;  // a plot's new top, kept back while a point is dragged so it does not jump
   ControlColor color;            // a swatch's
   std::vector<UiImage> images;   // a picture's or a grid's
 };
@@ -256,6 +257,10 @@ void DrawDataControl(ControlState& c, const ImVec2& pos, const ImVec2& size) {
           DrawKeyStrip(c.strip, c.def->kind == res::ControlKind::CurvePlot, c.selection, c.dragging, pos, size);
       // A drag is edited as a field is typed in: its changes make one undo step.
       if (ImGui::IsItemActive()) g_activeField = {&c.owner->window, c.def->id};
+      if (c.dragging < 0 && c.pendingTop > 0.0f) {
+        c.strip.top = c.pendingTop;
+        c.pendingTop = 0.0f;
+      }
       ShowTip(c);
       if (g.kind == KeyGesture::Select) {
         Choose(c, g.key, true);
@@ -553,7 +558,12 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 void SetKeyStrip(HWND control, const KeyStrip& strip) {
   ControlState* c = control ? control->control : nullptr;
   if (!c) return;
+  const float top = c->strip.top;
   c->strip = strip;
+  if (c->dragging >= 0) {
+    c->pendingTop = strip.top;
+    c->strip.top = top;
+  }
   c->items.clear();
   char row[32];
   for (const ControlKey& k : strip.keys) {
