@@ -94,7 +94,8 @@ const std::map<std::string, std::set<std::string>>& AllowedFolders() {
 // third-party libraries it hides.
 bool PlatformOnly(const std::string& include, bool quoted) {
   if (quoted)
-    return include == "platform/os/window.h" || include == "platform/ui/interface.h" || include == "platform/ui/widgets.h";
+    return include == "platform/os/window.h" || include == "platform/ui/interface.h" || include == "platform/ui/widgets.h" ||
+           include == "platform/ui/picture_controls.h";
   for (const char* prefix : {"SDL2/", "SDL.h", "epoxy/", "GL/", "imgui", "backends/imgui", "X11/", "assimp/", "png.h",
                              "zlib.h", "gif_lib.h", "libimagequant.h", "omp.h"})
     if (include.rfind(prefix, 0) == 0) return true;

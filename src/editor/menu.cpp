@@ -10,6 +10,7 @@
 #include "editor/panels/extras_panel.h"
 #include "editor/panels/grid_panel.h"
 #include "editor/panels/particle_panel.h"
+#include "editor/panels/texture_panel.h"
 #include "editor/settings_panel.h"
 #include "editor/undo_history.h"
 #include "particle/emitter.h"
@@ -53,6 +54,7 @@ constexpr int ID_PANEL_EMITTER = 40025;
 constexpr int ID_PANEL_PARTICLE = 40035;
 constexpr int ID_PANEL_DOME = 40029;
 constexpr int ID_PANEL_EXTRAS = 40100;
+constexpr int ID_PANEL_TEXTURES = 40101;
 
 // The items that do something; every other item of menu 101 is unavailable.
 constexpr int ITEMS_WITH_ACTIONS[] = {
@@ -61,7 +63,8 @@ constexpr int ITEMS_WITH_ACTIONS[] = {
     ID_EDIT_COPY,     ID_EDIT_PASTE,         ID_TOOL_SETTINGS,   ID_PANEL_EMITTER,    ID_PANEL_PARTICLE,
     ID_PANEL_FIELD,   ID_PANEL_WALL,         ID_PANEL_DOME,      ID_CLEAR_COLOR,      ID_RENDER_SOLID,
     ID_RENDER_WIREFRAME, ID_RENDER_POINT,    ID_RENDER_FORCE_DWORD, ID_BLEND_ADD,     ID_BLEND_SUB,
-    ID_CAMERA_RESET,  ID_ADD_EMITTER,        ID_VERSION,         ID_PANEL_EXTRAS};
+    ID_CAMERA_RESET,  ID_ADD_EMITTER,        ID_VERSION,         ID_PANEL_EXTRAS,
+    ID_PANEL_TEXTURES};
 
 using res::IDD_CLEAR_COLOR;
 using res::IDD_EMITTER_EXTRAS;
@@ -213,6 +216,10 @@ void OnMenuCommand(plat::HWND hWnd, plat::WPARAM wParam) {
     case ID_PANEL_EXTRAS:
       // It fills itself when it is made, and follows the edited emitter from then on.
       OpenPanel(hWnd, IDD_EMITTER_EXTRAS, ExtrasPanelProc, nullptr);
+      break;
+    case ID_PANEL_TEXTURES:
+      // The same: it shows the table when it is made and follows it from then on.
+      OpenPanel(hWnd, res::IDD_TEXTURES, TexturePanelProc, nullptr);
       break;
     default:
       break;  // items without an action

@@ -1,6 +1,6 @@
 // Dialogs 102 (emitter status), 104 (particle status), 105 (sky dome), 106 and
-// 107 (field and wall grids), 108 (screen clear colour), 109 (tool settings)
-// and 110 (the edited emitter's extras).
+// 107 (field and wall grids), 108 (screen clear colour), 109 (tool settings),
+// 110 (the edited emitter's extras) and 111 (the texture table).
 #include "resources/resources.h"
 
 namespace res {
@@ -34,6 +34,10 @@ constexpr DialogControl COMBO(int id, int x, int y, int cx, int cy, const char* 
 }
 constexpr DialogControl LIST(int id, int x, int y, int cx, int cy, const char* tip) {
   return {ControlKind::ListBox, id, "", x, y, cx, cy, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, tip};
+}
+// Controls drawn from what the program gives them (see ControlKind).
+constexpr DialogControl DATA(ControlKind kind, int id, int x, int y, int cx, int cy, const char* tip) {
+  return {kind, id, "", x, y, cx, cy, WS_BORDER | WS_TABSTOP, tip};
 }
 
 constexpr DialogControl DIALOG_102[] = {
@@ -135,9 +139,11 @@ constexpr DialogControl DIALOG_109[] = {
 };
 
 // The extras of the edited emitter: how it blends and emits on the left, where
-// its particles start and the forces on them on the right, its bursts below.
+// its particles start and the forces on them beside it, its bursts below; its
+// particles' look in a third column, and the flipbook's preview at the bottom.
 constexpr int XA = 6, XB = 170;      // the two columns' labels
 constexpr int EA = 98, EB = 262;     // their fields
+constexpr int XC = 376, EC = XC + 92;  // the look's column
 constexpr DialogControl DIALOG_110[] = {
     MESSAGE(1034, XA, 4, 164, 8),
     LABEL("ブレンド", XA, 20, 90, 8),
@@ -198,6 +204,65 @@ constexpr DialogControl DIALOG_110[] = {
     BUTTON(1032, "削除", EB, 255, 60, 14, "選んだバーストを一覧から除く"),
     MESSAGE(1035, XA, 282, 164, 8),
     BUTTON(1033, "エクストラをリセット", EB - 20, 279, 90, 14, "この EMITTER の追加設定をすべて消し、元の動きに戻す"),
+
+    // The particles' look over their life in a third column: colour,
+    // start colour, size, spin and frames; the flipbook's preview below the bursts.
+    CHECK(1036, "寿命で色を変える", XC, 18, 200, 10,
+          "オン: 粒子の色を寿命に沿ったグラデーションで掛ける (白の不透明から透明へで始まる)。オフ: 元のフェードのまま"),
+    DATA(ControlKind::KeyBar, 1037, XC, 31, 254, 26,
+         "寿命に沿った色 (左が誕生、右が消滅)。印をクリックで選び、ドラッグで動かす。空いた所をクリックでキーを加える"),
+    BUTTON(1038, "キーを追加", XC, 61, 80, 14, "選んだキーの隣にキーを加える (8 個まで)"),
+    BUTTON(1039, "キーを削除", XC + 84, 61, 80, 14, "選んだキーを除く (2 個は残る)"),
+    LABEL("キーの位置 (0〜1)", XC, 81, 90, 8),
+    EDIT(1040, EC, 79, 50, 12, "選んだキーの寿命の位置 (0 から 1; 隣のキーの間)"),
+    LABEL("キーの色 r g b a", XC, 96, 90, 8),
+    EDIT(1041, EC, 94, 34, 12, "選んだキーの赤 (0 から 1)"),
+    EDIT(1042, EC + 36, 94, 34, 12, "選んだキーの緑 (0 から 1)"),
+    EDIT(1043, EC + 72, 94, 34, 12, "選んだキーの青 (0 から 1)"),
+    EDIT(1044, EC + 108, 94, 34, 12, "選んだキーの不透明度 (0 から 1)"),
+    DATA(ControlKind::ColorSwatch, 1045, EC + 146, 94, 16, 12, "選んだキーの色: クリックで色を選ぶ"),
+    CHECK(1046, "開始色をばらつかせる", XC, 114, 200, 10,
+          "オン: 粒子ごとに color とこの色の間のどこかの色で始める"),
+    LABEL("2 つめの開始色 r g b a", XC, 129, 90, 8),
+    EDIT(1047, EC, 127, 34, 12, "2 つめの開始色の赤 (0 から 1)"),
+    EDIT(1048, EC + 36, 127, 34, 12, "2 つめの開始色の緑 (0 から 1)"),
+    EDIT(1049, EC + 72, 127, 34, 12, "2 つめの開始色の青 (0 から 1)"),
+    EDIT(1050, EC + 108, 127, 34, 12, "2 つめの開始色の不透明度 (0 から 1)"),
+    DATA(ControlKind::ColorSwatch, 1051, EC + 146, 127, 16, 12, "2 つめの開始色: クリックで色を選ぶ"),
+    CHECK(1052, "寿命で大きさを変える", XC, 148, 200, 10, "オン: 粒子の半径を寿命に沿った曲線で掛ける (1 のまま平らで始まる)"),
+    DATA(ControlKind::CurvePlot, 1053, XC, 161, 254, 72,
+         "寿命に沿った大きさの倍率 (左が誕生、右が消滅)。点をクリックで選び、ドラッグで動かす。空いた所をクリックで点を加える"),
+    BUTTON(1054, "点を追加", XC, 237, 80, 14, "選んだ点の隣に点を加える (8 個まで)"),
+    BUTTON(1055, "点を削除", XC + 84, 237, 80, 14, "選んだ点を除く (2 個は残る)"),
+    LABEL("点の位置 (0〜1)", XC, 257, 90, 8),
+    EDIT(1056, EC, 255, 50, 12, "選んだ点の寿命の位置 (0 から 1; 隣の点の間)"),
+    LABEL("大きさの倍率", XC, 272, 90, 8),
+    EDIT(1057, EC, 270, 50, 12, "選んだ点での半径の倍率 (0 以上)"),
+    CHECK(1058, "回転", XC, 290, 200, 10, "オン: 粒子を視線のまわりに回す (開始角度と回転速度は粒子ごとに最小と最大の間)"),
+    LABEL("開始角度 (°)", XC, 305, 90, 8),
+    EDIT(1059, EC, 303, 50, 12, "開始角度の最小 (度)"),
+    EDIT(1060, EC + 54, 303, 50, 12, "開始角度の最大 (度)"),
+    LABEL("回転速度 (°/秒)", XC, 320, 90, 8),
+    EDIT(1061, EC, 318, 50, 12, "回転速度の最小 (度/秒; 負は逆回り)"),
+    EDIT(1062, EC + 54, 318, 50, 12, "回転速度の最大 (度/秒; 負は逆回り)"),
+    CHECK(1063, "フリップブック", XC, 338, 200, 10, "オン: テクスチャを列 × 行のコマに分け、コマを順に見せる"),
+    LABEL("列 × 行 (1〜64)", XC, 353, 90, 8),
+    EDIT(1064, EC, 351, 34, 12, "テクスチャの横のコマ数 (1 から 64)"),
+    EDIT(1065, EC + 38, 351, 34, 12, "テクスチャの縦のコマ数 (1 から 64)"),
+    LABEL("コマ/秒 (0: 寿命)", XC, 368, 90, 8),
+    EDIT(1066, EC, 366, 50, 12, "1 秒あたりのコマ数 (0 以上; 0 は寿命の間に全部のコマ)"),
+    CHECK(1067, "ランダムなコマから", XC, 384, 120, 10, "オン: 粒子ごとにランダムなコマから始める"),
+    CHECK(1068, "コマをループ", XC + 126, 384, 120, 10, "オン: 最後のコマのあと最初に戻る。オフ: 最後のコマで止まる"),
+    LABEL("フリップブックのプレビュー", XA, 302, 200, 8),
+    DATA(ControlKind::Picture, 1069, XA, 313, 364, 100,
+         "この EMITTER のテクスチャの今のコマ (列 × 行とコマ/秒のとおりに進む)"),
+};
+
+// The texture table: every texture as a thumbnail; a click gives it to the edited emitter.
+constexpr DialogControl DIALOG_111[] = {
+    MESSAGE(1002, 6, 4, 280, 8),
+    DATA(ControlKind::PictureGrid, 1001, 6, 16, 280, 200,
+         "テクスチャの一覧 (番号とファイル名)。クリックで編集中の EMITTER のテクスチャにする"),
 };
 
 template <std::size_t N>
@@ -213,7 +278,8 @@ constexpr DialogResource DIALOGS[] = {
     DIALOG(IDD_MESH_WALL, "MeshWallStatus", 188, 100, DIALOG_GRID),
     DIALOG(IDD_CLEAR_COLOR, "ScreenClearColor", 162, 100, DIALOG_108),
     DIALOG(IDD_TOOL_SETTINGS, "ツールの設定", 214, 97, DIALOG_109),
-    DIALOG(IDD_EMITTER_EXTRAS, "EMITTER_EXTRA", 374, 298, DIALOG_110),
+    DIALOG(IDD_EMITTER_EXTRAS, "EMITTER_EXTRA", 634, 418, DIALOG_110),
+    DIALOG(IDD_TEXTURES, "TEXTURE", 292, 222, DIALOG_111),
 };
 
 }  // namespace

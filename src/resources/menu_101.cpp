@@ -61,6 +61,7 @@ constexpr MenuEntry MENU_101[] = {
     ITEM(40031, "EMITTERの追加(&A)"),
     SEPARATOR,
     ITEM(40100, "EMITTER_EXTRAパネル"),
+    ITEM(40101, "TEXTUREパネル"),
 
     POPUP("ヘルプ(H)"),
     ITEM(40017, "バージョン情報(A)"),

@@ -53,8 +53,15 @@ constexpr std::uint32_t LBS_NOTIFY = 0x1u;
 constexpr std::uint32_t WS_VSCROLL = 0x00200000u;
 
 // ComboBox: a drop-down list (its choices are added at run time); ListBox: a
-// list of rows with one selected.
-enum class ControlKind { Static, Edit, PushButton, DefPushButton, AutoCheckBox, ComboBox, ListBox };
+// list of rows with one selected. The rest show what the program gives them:
+// KeyBar a colour gradient with a marker per key, CurvePlot a curve with a
+// point per key (both with the keys as rows, one selected), ColorSwatch a
+// colour that opens a colour editor, Picture an image with a caption, and
+// PictureGrid scrolling thumbnails with captions (one a row, one selected).
+enum class ControlKind {
+  Static, Edit, PushButton, DefPushButton, AutoCheckBox, ComboBox, ListBox,
+  KeyBar, CurvePlot, ColorSwatch, Picture, PictureGrid
+};
 
 constexpr int IDC_STATIC = -1;
 
@@ -92,6 +99,8 @@ constexpr int IDC_SETTINGS_FOLDER = 1003;
 constexpr int IDC_SETTINGS_MESSAGE = 1004;
 // The extras of the edited emitter.
 constexpr int IDD_EMITTER_EXTRAS = 110;
+// The texture table as thumbnails, to choose the edited emitter's texture.
+constexpr int IDD_TEXTURES = 111;
 
 // The dialog of the given id, or null.
 const DialogResource* FindDialog(int id);

@@ -13,6 +13,7 @@
 #include "editor/panels/emitter_panel.h"
 #include "editor/panels/extras_panel.h"
 #include "editor/panels/particle_panel.h"
+#include "editor/panels/texture_panel.h"
 #include "editor/tool_settings.h"
 #include "export/export_run.h"
 #include "export/scene_shot.h"
@@ -297,6 +298,7 @@ void Update() {
   RefreshWallPanel();
   RefreshClearColorPanel();
   RefreshExtrasPanel();
+  RefreshTexturePanel();
 }
 
 void Draw() {

@@ -48,10 +48,13 @@ TEST(PanelRun, MenuInTheDumpIsMenu101) {
   EXPECT_EQ(menu[2]["items"].size(), 12u);
   EXPECT_EQ(menu[3]["items"][9],
             nlohmann::json::parse(R"j({"id": 40024, "text": "カメラRESET( &V )", "enabled": true})j"));
-  // オブジェクト: with the extras panel's item (after the trailing separator) left out, exactly as menu 101 has it.
+  // オブジェクト: with the extras and texture panels' items (after the trailing
+  // separator, in that order) left out, exactly as menu 101 has it.
   nlohmann::json objectItems = menu[4]["items"];
-  ASSERT_EQ(objectItems.size(), 3u);
+  ASSERT_EQ(objectItems.size(), 4u);
   EXPECT_EQ(objectItems[2], nlohmann::json::parse(R"j({"id": 40100, "text": "EMITTER_EXTRAパネル", "enabled": true})j"));
+  EXPECT_EQ(objectItems[3], nlohmann::json::parse(R"j({"id": 40101, "text": "TEXTUREパネル", "enabled": true})j"));
+  objectItems.erase(3);
   objectItems.erase(2);
   EXPECT_EQ(objectItems, nlohmann::json::parse(
                              R"j([{"id": 40031, "text": "EMITTERの追加(&A)", "enabled": true}, {"separator": true}])j"));
@@ -589,4 +592,50 @@ TEST(PanelRun, RealWindowFitsASmallScreen) {
   const nlohmann::json scene = w.State()["layout"]["scene"];
   EXPECT_LT(scene[3].get<double>(), 720) << scene;
   EXPECT_NEAR(scene[2].get<double>() / scene[3].get<double>(), 1280.0 / 720.0, 0.01) << scene;
+}
+
+// The texture panel in a real window: opened from the object popup, a click
+// on a thumbnail gives the edited emitter that texture, and Ctrl+Z takes it back.
+TEST(PanelRun, RealWindowTexturePanelClickAndUndo) {
+  if (!Have("Xvfb") || !Have("openbox") || !Have("xdotool")) GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
+  RealWindow w;
+  ASSERT_TRUE(w.Start()) << "the editor did not start stepping";
+  ASSERT_EQ(w.State()["emitters"]["slots"][0]["textureIndex"], 0);
+  ASSERT_TRUE(w.Choose(5, 40101)) << "no object popup";
+  // The texture panel's place in the dump's panels (the emitter panel is open from the start).
+  auto panel = [](const nlohmann::json& s) {
+    for (std::size_t i = 0; i < s["panels"].size(); ++i)
+      if (s["panels"][i]["dialog"] == 111) return static_cast<int>(i);
+    return -1;
+  };
+  auto opened = [&](const nlohmann::json& s) {
+    const int i = panel(s);
+    return i >= 0 && s["layout"]["panels"][i]["unit"][0].get<double>() > 0;
+  };
+  ASSERT_TRUE(w.Wait(opened)) << w.State()["panels"];
+  nlohmann::json d = w.State();
+  const int i = panel(d);
+  ASSERT_GE(d["panels"][i]["items"]["1001"].size(), 2u);
+  EXPECT_EQ(d["panels"][i]["selections"]["1001"], 0);
+
+  // The grid's second thumbnail: cells of 92 pixels across from the grid's top left (6, 16).
+  const nlohmann::json layout = d["layout"]["panels"][i];
+  const double x = layout["client"][0].get<double>() + 6 * layout["unit"][0].get<double>() + 92 + 46;
+  const double y = layout["client"][1].get<double>() + 16 * layout["unit"][1].get<double>() + 36;
+  auto chosen = [i](const nlohmann::json& s) {
+    return s["emitters"]["slots"][0]["textureIndex"] == 1 && s["panels"][i]["selections"]["1001"] == 1;
+  };
+  w.Click(x, y);
+  if (!w.Wait(chosen, 6.0)) w.Click(x, y);  // a click lost on a busy machine
+  ASSERT_TRUE(w.Wait(chosen)) << w.State()["panels"][i];
+  // The emitter panel's textureIndex field shows the new index.
+  EXPECT_TRUE(w.Wait([](const nlohmann::json& s) { return s["panels"][0]["texts"]["1022"] == "1.000000"; }))
+      << w.State()["panels"][0]["texts"];
+
+  auto undone = [i](const nlohmann::json& s) {
+    return s["emitters"]["slots"][0]["textureIndex"] == 0 && s["panels"][i]["selections"]["1001"] == 0;
+  };
+  w.Chord("z");
+  if (!w.Wait(undone, 6.0)) w.Chord("z");
+  EXPECT_TRUE(w.Wait(undone)) << w.State()["emitters"]["slots"][0];
 }

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "editor/panels/emitter_panel.h"
+#include "editor/panels/extras_look.h"
 #include "editor/panels/panel_copies.h"
 #include "particle/effect_instance.h"
 #include "particle/emitter.h"
+#include "frame/loop_stats.h"
 
 namespace {
 
@@ -176,6 +178,7 @@ void FillCopy(plat::HWND hDlg, int index, const EmitterExtras& x, int keep = 0) 
   ShowCheck(hDlg, IDC_HAS_NOISE, x.hasNoise);
   ShowFloat(hDlg, keep, IDC_NOISE_STRENGTH, x.noise.strength);
   ShowFloat(hDlg, keep, IDC_NOISE_FREQUENCY, x.noise.frequency);
+  FillLook(hDlg, x, keep);
 
   plat::HWND hList = plat::GetDlgItem(hDlg, IDC_BURSTS);
   const int row = Selected(hDlg, IDC_BURSTS, plat::LB_GETCURSEL);
@@ -324,8 +327,22 @@ void Press(plat::HWND hDlg, int id, EmitterExtras& x) {
 // One notification of a copy: the control's value goes into the edited
 // emitter's extras at once, and every copy shows the result but the field
 // being typed in, which keeps its text.
-void ApplyControl(plat::HWND hDlg, int id) {
+void ApplyControl(plat::HWND hDlg, int id, int code) {
   EmitterExtras x = Edited();
+  if (IsLookControl(id)) {
+    const char* message = nullptr;
+    SetMessage(hDlg, "");
+    const bool changed = ApplyLook(hDlg, id, code, x, message);
+    if (message) SetMessage(hDlg, message);
+    if (!changed) {
+      // Nothing to write; a key chosen or refused still shows what it is.
+      FillCopies(hDlg, IsLookField(id) ? id : 0);
+      return;
+    }
+    Edited() = CanonicalExtras(x);
+    FillCopies(hDlg, IsLookField(id) ? id : 0);
+    return;
+  }
   const bool bTyped = id != IDC_HAS_RATE && id != IDC_HAS_DURATION && id != IDC_LOOP && id != IDC_SURFACE &&
                       id != IDC_HAS_NOISE && id != IDC_BLEND && id != IDC_SORT && id != IDC_SHAPE &&
                       id != IDC_BURSTS && id != IDC_ADD_BURST && id != IDC_REMOVE_BURST && id != IDC_RESET;
@@ -333,6 +350,13 @@ void ApplyControl(plat::HWND hDlg, int id) {
   else if (id != IDC_BURSTS && !ReadControl(hDlg, id, x)) return;
   Edited() = CanonicalExtras(x);
   FillCopies(hDlg, bTyped ? id : 0);
+}
+
+// The flipbook preview at the editor's time: its updates played so far.
+void StepPreview(plat::HWND hDlg, bool force) {
+  constexpr double UPDATE_SECONDS = 0.016;
+  const double seconds = static_cast<double>(GetLoopCounts().steps) * UPDATE_SECONDS;
+  StepLookPreview(hDlg, Edited(), GetEmitter()[GetEditEmitterIndex()].textureIndex, seconds, force);
 }
 
 }  // namespace
@@ -372,6 +396,7 @@ glfx::EmitterExtras CanonicalExtras(glfx::EmitterExtras x) {
   } else {
     x.noise = glfx::EmitterNoise{};
   }
+  CanonicalLook(x);
   return x;
 }
 
@@ -385,9 +410,11 @@ plat::INT_PTR ExtrasPanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, p
       g_nShownIndex = GetEditEmitterIndex();
       g_shown = Edited();
       FillCopy(hDlg, g_nShownIndex, g_shown);
+      StepPreview(hDlg, true);
       return TRUE;
     case plat::WM_COMMAND:
-      if (!g_bFilling && plat::LOWORD(wParam) != 0 && IsExtrasPanelCopy(hDlg)) ApplyControl(hDlg, plat::LOWORD(wParam));
+      if (!g_bFilling && plat::LOWORD(wParam) != 0 && IsExtrasPanelCopy(hDlg))
+        ApplyControl(hDlg, plat::LOWORD(wParam), plat::HIWORD(wParam));
       return FALSE;
     case plat::WM_CLOSE:
       ClosePanelCopy(g_copies, hDlg);
@@ -402,4 +429,5 @@ bool IsExtrasPanelCopy(plat::HWND hDlg) { return IsPanelCopy(g_copies, hDlg); }
 void RefreshExtrasPanel() {
   if (OpenPanelCopies(g_copies).empty()) return;
   if (GetEditEmitterIndex() != g_nShownIndex || !(Edited() == g_shown)) FillCopies();
+  for (plat::HWND hDlg : OpenPanelCopies(g_copies)) StepPreview(hDlg, false);
 }

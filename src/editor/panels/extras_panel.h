@@ -1,6 +1,7 @@
 // The emitter extras panel (dialog 110): the extras of the emitter at the
 // edit index (blend, rate and bursts, life cycle, random ranges, start shape,
-// forces), written into the live effect as the user types, clicks or chooses.
+// forces, and its particles' look: see extras_look.h), written into the live
+// effect as the user types, clicks, chooses or drags.
 //
 // Each change writes only what its control holds, clamped to the extra's
 // range, and leaves the extras in their one canonical form (see
@@ -22,6 +23,8 @@ bool IsExtrasPanelCopy(plat::HWND hDlg);
 void RefreshExtrasPanel();
 
 // The extras with every value inside its range and in canonical form: no rate
-// without its box, no duration without its box, the noise at its defaults
-// without its box, and the bursts past the count at their defaults.
+// without its box, no duration without its box, the noise, start colour,
+// rotation and flipbook at their defaults without their boxes, gradient and
+// size keys 0 or 2..8 with t strictly rising within 0..1, and the bursts and
+// keys past their counts at their defaults.
 glfx::EmitterExtras CanonicalExtras(glfx::EmitterExtras x);

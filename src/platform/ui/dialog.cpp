@@ -12,6 +12,7 @@
 #include "platform/input/input_observer.h"
 #include "platform/os/language.h"
 #include "platform/os/window.h"
+#include "platform/ui/picture_controls.h"
 #include "platform/ui/widgets.h"
 #include "resources/resources.h"
 
@@ -32,6 +33,13 @@ struct ControlState {
   std::vector<std::string> items;
   int selection = -1;
   bool reload = false;  // the program changed the text while the user may be editing it
+  // A bar's or plot's keys, the key being dragged and the pointer's last point.
+  KeyStrip strip;
+  int dragging = -1;
+  float pointT = 0.0f, pointValue = 0.0f;
+  float pendingTop = 0.0f;  // a plot's new top, kept back while a point is dragged so it does not jump
+  ControlColor color;            // a swatch's
+  std::vector<UiImage> images;   // a picture's or a grid's
 };
 
 struct DialogState {
@@ -93,9 +101,14 @@ void SendNotification(ControlState& c, WORD code) {
   if (d->proc) d->proc(&d->window, WM_COMMAND, Notification(c, code), reinterpret_cast<LPARAM>(&c.window));
 }
 
-bool HasRows(const ControlState& c) {
-  return c.def->kind == res::ControlKind::ComboBox || c.def->kind == res::ControlKind::ListBox;
+// A list, or a control whose keys or thumbnails are its rows.
+bool IsList(const ControlState& c) {
+  const res::ControlKind k = c.def->kind;
+  return k == res::ControlKind::ListBox || k == res::ControlKind::KeyBar || k == res::ControlKind::CurvePlot ||
+         k == res::ControlKind::PictureGrid;
 }
+
+bool HasRows(const ControlState& c) { return c.def->kind == res::ControlKind::ComboBox || IsList(c); }
 
 // What the user or a script did to a control: the field's whole text, a row chosen, or a click.
 void NoteControl(const ControlState& c, WORD code) {
@@ -107,8 +120,10 @@ void NoteControl(const ControlState& c, WORD code) {
 }
 
 // Posted, for changes the user makes in the interface while a frame is drawn.
+// A drag, a new key or a colour from the editor is no script step of its own:
+// scripts reach the same through the fields beside the control.
 void PostNotification(ControlState& c, WORD code) {
-  NoteControl(c, code);
+  if (code != KN_MOVE && code != KN_ADD && code != CN_CHANGE) NoteControl(c, code);
   PostMessage(&c.owner->window, WM_COMMAND, Notification(c, code), reinterpret_cast<LPARAM>(&c.window));
 }
 
@@ -233,6 +248,51 @@ ImVec2 KeptInside(ImVec2 pos, const ImVec2& size) {
   return pos;
 }
 
+// The controls that show the program's data, turning the pointer's gestures into notifications.
+void DrawDataControl(ControlState& c, const ImVec2& pos, const ImVec2& size) {
+  switch (c.def->kind) {
+    case res::ControlKind::KeyBar:
+    case res::ControlKind::CurvePlot: {
+      const KeyGesture g =
+          DrawKeyStrip(c.strip, c.def->kind == res::ControlKind::CurvePlot, c.selection, c.dragging, pos, size);
+      // A drag is edited as a field is typed in: its changes make one undo step.
+      if (ImGui::IsItemActive()) g_activeField = {&c.owner->window, c.def->id};
+      if (c.dragging < 0 && c.pendingTop > 0.0f) {
+        c.strip.top = c.pendingTop;
+        c.pendingTop = 0.0f;
+      }
+      ShowTip(c);
+      if (g.kind == KeyGesture::Select) {
+        Choose(c, g.key, true);
+      } else if (g.kind != KeyGesture::None) {
+        c.pointT = g.t;
+        c.pointValue = g.value;
+        PostNotification(c, g.kind == KeyGesture::Move ? KN_MOVE : KN_ADD);
+      }
+      break;
+    }
+    case res::ControlKind::ColorSwatch: {
+      bool editing = false;
+      if (DrawColorSwatch(c.color, pos, size, editing)) PostNotification(c, CN_CHANGE);
+      if (editing) g_activeField = {&c.owner->window, c.def->id};
+      ShowTip(c);
+      break;
+    }
+    case res::ControlKind::Picture:
+      DrawPicture(c.images, pos, size);
+      ImGui::SetCursorScreenPos(pos);
+      ImGui::Dummy(size);
+      ShowTip(c);
+      break;
+    case res::ControlKind::PictureGrid: {
+      const int clicked = DrawPictureGrid(c.images, c.selection, pos, size);
+      if (clicked >= 0) Choose(c, clicked, true);
+      break;
+    }
+    default: break;
+  }
+}
+
 void DrawControl(DialogState& d, ControlState& c, const ImVec2& origin) {
   const res::DialogControl& def = *c.def;
   const ImVec2 pos(origin.x + std::round(def.x * g_unitX), origin.y + std::round(def.y * g_unitY));
@@ -331,7 +391,9 @@ void DrawControl(DialogState& d, ControlState& c, const ImVec2& origin) {
       ImGui::PopStyleVar(2);
       break;
     }
+    default: break;
   }
+  DrawDataControl(c, pos, size);
   if (def.kind == res::ControlKind::Edit || IsButton(c)) ShowTip(c);
   ImGui::PopID();
   (void)d;
@@ -469,7 +531,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       default: break;
     }
-    const bool combo = c->def->kind == res::ControlKind::ComboBox, list = c->def->kind == res::ControlKind::ListBox;
+    const bool combo = c->def->kind == res::ControlKind::ComboBox, list = IsList(*c);
     const LRESULT count = static_cast<LRESULT>(c->items.size());
     if ((combo && message == CB_ADDSTRING) || (list && message == LB_ADDSTRING)) {
       const char* text = reinterpret_cast<const char*>(lParam);
@@ -491,6 +553,61 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   return hwnd->proc ? hwnd->proc(hwnd, message, wParam, lParam) : 0;
+}
+
+void SetKeyStrip(HWND control, const KeyStrip& strip) {
+  ControlState* c = control ? control->control : nullptr;
+  if (!c) return;
+  const float top = c->strip.top;
+  c->strip = strip;
+  if (c->dragging >= 0) {
+    c->pendingTop = strip.top;
+    c->strip.top = top;
+  }
+  c->items.clear();
+  char row[32];
+  for (const ControlKey& k : strip.keys) {
+    std::snprintf(row, sizeof row, "%.3f", static_cast<double>(k.t));
+    c->items.emplace_back(row);
+  }
+  if (c->selection >= static_cast<int>(c->items.size())) c->selection = -1;
+  if (c->dragging >= static_cast<int>(strip.keys.size())) c->dragging = -1;
+}
+
+bool GetControlPoint(HWND control, float& t, float& value) {
+  const ControlState* c = control ? control->control : nullptr;
+  if (!c) return false;
+  t = c->pointT;
+  value = c->pointValue;
+  return true;
+}
+
+void SetControlColor(HWND control, const ControlColor& color) {
+  if (ControlState* c = control ? control->control : nullptr) c->color = color;
+}
+
+ControlColor GetControlColor(HWND control) {
+  const ControlState* c = control ? control->control : nullptr;
+  return c ? c->color : ControlColor{};
+}
+
+void SetControlImages(HWND control, const std::vector<ControlImage>& images) {
+  ControlState* c = control ? control->control : nullptr;
+  if (!c) return;
+  ReleaseUiImages(c->images);
+  for (const ControlImage& image : images) c->images.push_back(MakeUiImage(image));
+  if (c->def->kind == res::ControlKind::PictureGrid) {
+    c->items.clear();
+    for (const ControlImage& image : images) c->items.push_back(image.caption);
+    if (c->selection >= static_cast<int>(c->items.size())) c->selection = -1;
+  }
+}
+
+void SetControlImageView(HWND control, int index, const float uv[4], const std::string& caption) {
+  ControlState* c = control ? control->control : nullptr;
+  if (!c || index < 0 || index >= static_cast<int>(c->images.size())) return;
+  std::copy(uv, uv + 4, c->images[static_cast<std::size_t>(index)].uv);
+  c->images[static_cast<std::size_t>(index)].caption = caption;
 }
 
 HWND FindDialogCopy(int templateId, int copy, std::string& error) {
@@ -673,6 +790,7 @@ void SetRecordedActiveField(const ActiveField* field) {
 
 void DrawDialogs() {
   bool focused = false;
+  FlushReleasedImages();
   g_activeField = {};
   if (g_font) ImGui::PushFont(g_font);
   MeasureUnits();

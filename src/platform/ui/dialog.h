@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/os/os.h"
+#include "platform/ui/control_data.h"
 
 namespace plat {
 
@@ -90,6 +91,36 @@ UINT GetDlgItemTextA(HWND dialog, int controlId, char* buffer, int maxCount);
 // LB_ERR when nothing is selected).
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// --- controls that show the program's data -------------------------------
+//
+// Gradient bars and curve plots show keys along 0..1 with one selected;
+// thumbnail grids show images with one selected. Their keys and thumbnails
+// are their rows: LB_GETCOUNT, LB_GETCURSEL and LB_SETCURSEL work on them as
+// on a list, a script's `select` chooses one and the dump shows which. A
+// click on a key or thumbnail selects it (LBN_SELCHANGE); dragging a key
+// notifies KN_MOVE, a click on empty space KN_ADD, each with the point in
+// GetControlPoint. A colour swatch opens a colour editor; each change it
+// makes notifies CN_CHANGE with the colour in GetControlColor. These
+// notifications are posted, as the user's changes in the interface are.
+constexpr WORD KN_MOVE = 0x0401;
+constexpr WORD KN_ADD = 0x0402;
+constexpr WORD CN_CHANGE = 0x0403;
+
+// Shows the strip; its keys become the rows, the selection kept while in range.
+void SetKeyStrip(HWND control, const KeyStrip& strip);
+// Where the pointer last dragged a key to (KN_MOVE) or asked for a new one
+// (KN_ADD): t across the control, and for a plot the value at the pointer.
+bool GetControlPoint(HWND control, float& t, float& value);
+
+void SetControlColor(HWND control, const ControlColor& color);
+ControlColor GetControlColor(HWND control);
+
+// Replaces what a picture (its first image) or a grid (one a row) shows.
+void SetControlImages(HWND control, const std::vector<ControlImage>& images);
+// Changes only the part shown and the caption of image `index`, for a
+// picture that steps through the frames of one image.
+void SetControlImageView(HWND control, int index, const float uv[4], const std::string& caption);
+
 // --- automation and state dumps ------------------------------------------
 
 // The copy of a dialog a script names: copy 0 is the newest open copy,
@@ -130,7 +161,8 @@ std::vector<DialogSnapshot> ListDialogs();
 // kept by callers still point at them.
 void DestroyAllDialogs();
 
-// The panel text field being edited (it has the keyboard) as of the last
+// The panel text field being edited (it has the keyboard), or the bar, plot
+// or colour editor being dragged, as of the last
 // frame drawn; a null dialog when there is none.
 struct ActiveField {
   HWND dialog = nullptr;

@@ -59,7 +59,8 @@ TEST(Language, EveryJapaneseResourceTextHasAnEnglishGloss) {
     const std::string english = plat::EnglishText(menu->entries[i].text);
     EXPECT_FALSE(HasJapanese(english)) << menu->entries[i].text;
   }
-  for (int id : {res::IDD_EMITTER_STATUS, res::IDD_PARTICLE_STATUS, res::IDD_SKY_DOME, res::IDD_EMITTER_EXTRAS}) {
+  for (int id : {res::IDD_EMITTER_STATUS, res::IDD_PARTICLE_STATUS, res::IDD_SKY_DOME, res::IDD_EMITTER_EXTRAS,
+                 res::IDD_TEXTURES}) {
     const res::DialogResource* d = res::FindDialog(id);
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(HasJapanese(plat::EnglishText(d->caption))) << d->caption;
