@@ -91,14 +91,21 @@ ParticleLook LookOf(const Particle& p, const ParticleExtra& x, const EmitterExtr
     std::int64_t frame = std::clamp<std::int64_t>(x.frame, 0, frames - 1) + n;
     frame = fb.loop ? frame % frames : std::min(frame, frames - 1);
     look.frame = static_cast<std::int32_t>(frame);
-    const auto column = static_cast<float>(frame % columns), row = static_cast<float>(frame / columns);
-    const auto w = static_cast<float>(columns), h = static_cast<float>(rows);
-    look.uv[0] = column / w;
-    look.uv[1] = row / h;
-    look.uv[2] = (column + 1.0f) / w;
-    look.uv[3] = (row + 1.0f) / h;
+    FlipbookFrameRect(fb, look.frame, look.uv);
   }
   return look;
+}
+
+void FlipbookFrameRect(const Flipbook& flipbook, int frame, float uv[4]) {
+  const int columns = std::clamp(flipbook.columns, 1, FLIPBOOK_CELLS_MAX);
+  const int rows = std::clamp(flipbook.rows, 1, FLIPBOOK_CELLS_MAX);
+  frame = std::clamp(frame, 0, columns * rows - 1);
+  const auto column = static_cast<float>(frame % columns), row = static_cast<float>(frame / columns);
+  const auto w = static_cast<float>(columns), h = static_cast<float>(rows);
+  uv[0] = column / w;
+  uv[1] = row / h;
+  uv[2] = (column + 1.0f) / w;
+  uv[3] = (row + 1.0f) / h;
 }
 
 ParticleLook Instance::Look(int slot) const {

@@ -26,6 +26,10 @@ double ParticleAge(const Particle& p, const ParticleExtra& x);
 Color GradientAt(const ColorKey* keys, int count, double t);
 float CurveAt(const SizeKey* keys, int count, double t);
 
+// Frame `frame`'s rectangle in a flipbook's texture (u0, v0, u1, v1), the
+// frames numbered row by row from the top left.
+void FlipbookFrameRect(const Flipbook& flipbook, int frame, float uv[4]);
+
 ParticleLook LookOf(const Particle& p, const ParticleExtra& x, const EmitterExtras& extras);
 
 // The square's corners in its own plane (x right, y up), in strip order, at

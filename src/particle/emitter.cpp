@@ -58,10 +58,14 @@ void AddEmitter() {
   }
 }
 
-void UpdateEmitter() {
+void UpdateEmitterKeys() {
   EditEmitter(g_nEditEmitterIndex);
 
   if (GetKeyboardTrigger(DIK_SPACE)) AddEmitter();
+}
+
+void UpdateEmitter() {
+  UpdateEmitterKeys();
 
   // Every slot in use emits, the lower slots first.
   EmitParticles();

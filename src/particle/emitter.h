@@ -16,7 +16,11 @@ using EMITTER = glfx::EmitterRecord;
 
 void InitEmitter();
 void UninitEmitter();
+// The keys' edits of the edited emitter (and Space's new one), then one
+// emission pass.
 void UpdateEmitter();
+// The keys' part alone, for a frame that runs no update or several.
+void UpdateEmitterKeys();
 void AddEmitter();
 EMITTER* GetEmitter();
 int GetEmitterNum();

@@ -88,6 +88,8 @@ constexpr Gloss GLOSSES[] = {
     {"無題", "Untitled"},
     {"未保存の変更があります", "unsaved changes"},
     {"拡張設定は.binファイルに保存されません", "the emitter's extras are not in a .bin file"},
+    {"一時停止中", "paused"},
+    {"再生中", "playing"},
     {"%sへの変更を保存しますか？", "Save the changes to %s?"},
     {"%sは読み取り専用のため上書きできません。\n(%s)\n別の名前で保存しますか？",
      "%s is read-only and cannot be overwritten.\n(%s)\nDo you want to save under another name?"},

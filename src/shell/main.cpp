@@ -21,9 +21,11 @@
 #include "input/mouse.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
+#include "particle/preview.h"
 #include "platform/automation/automation.h"
 #include "platform/automation/recorder.h"
 #include "platform/automation/script_inject.h"
+#include "platform/os/os.h"
 #include "platform/os/language.h"
 #include "platform/os/random_seed.h"
 #include "platform/os/system.h"
@@ -269,8 +271,16 @@ void Update() {
   UpdateMeshField();
   UpdateMeshWall();
   UpdateSkyDome();
-  UpdateEmitter();
-  UpdateParticle();
+  // The preview's keys say how many updates the simulation runs this frame
+  // (one, unless it is paused or runs slower or faster): each is the
+  // emission pass, every slot in use the lower slots first, then the move.
+  const int updates = UpdatePreview();
+  UpdateEmitterKeys();
+  for (int n = 0; n < updates; ++n) {
+    EmitParticles();
+    UpdateParticle();
+  }
+  plat::SetStatusSegment(PreviewStatusText());
   UpdateCamera();
   UpdateLight();
   UpdateDebugText();

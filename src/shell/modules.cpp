@@ -6,6 +6,7 @@
 #include "input/mouse.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
+#include "particle/preview.h"
 #include "frame/renderer.h"
 #include "scene/mesh_field.h"
 #include "scene/mesh_wall.h"
@@ -24,6 +25,7 @@ void InitModules(plat::HWND hWnd) {
   InitEmitter();
   InitShadow();
   InitParticle();
+  InitPreview();
   InitModel();
   InitMeshField();
   InitMeshWall();

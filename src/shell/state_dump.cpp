@@ -20,6 +20,7 @@
 #include "particle/effect_instance.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
+#include "particle/preview.h"
 #include "platform/automation/json_writer.h"
 #include "platform/os/language.h"
 #include "platform/os/system.h"
@@ -208,6 +209,14 @@ void WriteGlobals(plat::JsonWriter& json) {
   Field(json, "sub", g_bSub);
   Field(json, "auto_rotation", g_bAutoRotation);
   Field(json, "lighting", g_bLighting);
+  json.EndObject();
+}
+
+void WritePreview(plat::JsonWriter& json) {
+  json.Key("preview");
+  json.BeginObject();
+  Field(json, "paused", IsPreviewPaused());
+  Field(json, "time_scale", GetPreviewTimeScale());
   json.EndObject();
 }
 
@@ -423,6 +432,7 @@ std::string BuildStateDump() {
   WriteEmitters(json);
   WriteGlobals(json);
   WriteParticles(json);
+  WritePreview(json);
   WriteCamera(json);
   WriteTextures(json);
   WriteScene(json);

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "editor/panels/emitter_panel.h"
 #include "editor/panels/grid_panel.h"
 #include "editor/panels/panel_copies.h"
+#include "editor/panels/panel_fields.h"
 #include "frame/renderer.h"
 
 namespace {

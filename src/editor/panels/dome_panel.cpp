@@ -1,7 +1,7 @@
 #include "editor/panels/dome_panel.h"
 
-#include "editor/panels/emitter_panel.h"
 #include "editor/panels/panel_copies.h"
+#include "editor/panels/panel_fields.h"
 #include "scene/sky_dome.h"
 
 namespace {

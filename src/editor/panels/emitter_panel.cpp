@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "editor/panels/panel_copies.h"
+#include "editor/panels/panel_fields.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
 
@@ -34,37 +35,9 @@ float* FloatField(EMITTER& e, int n) {
   return fields[n];
 }
 
-float ReadFloat(plat::HWND hDlg, int id) {
-  char text[TEXT_SIZE];
-  ReadPanelText(hDlg, id, text);
-  return PanelTextToFloat(text);
-}
-
-int ReadInt(plat::HWND hDlg, int id) {
-  char text[TEXT_SIZE];
-  ReadPanelText(hDlg, id, text);
-  return PanelTextToInt(text);
-}
-
 void FillEmitterPanel();
 
 }  // namespace
-
-float PanelTextToFloat(const char* text) { return static_cast<float>(std::atof(text ? text : "")); }
-
-int PanelTextToInt(const char* text) {
-  // Like atoi, but a number beyond the int range saturates instead of being undefined.
-  const long long v = std::strtoll(text ? text : "", nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
-
-void SetDlgItemFloat(plat::HWND hDlg, int nIDDlgItem, float fValue) {
-  char text[TEXT_SIZE];
-  std::snprintf(text, sizeof text, "%f", static_cast<double>(fValue));
-  plat::SetDlgItemTextA(hDlg, nIDDlgItem, text);
-}
 
 plat::INT_PTR EmitterPanelProc(plat::HWND hDlg, UINT uMsg, plat::WPARAM wParam, plat::LPARAM) {
   switch (uMsg) {
@@ -98,7 +71,7 @@ void FillEmitterCopy(plat::HWND hDlg, bool keepIndex) {
   SetDlgItemFloat(hDlg, IDC_PHY, static_cast<float>(e.phy));
   SetDlgItemFloat(hDlg, IDC_PHY_OFFSET, static_cast<float>(e.phy_offset));
   SetDlgItemFloat(hDlg, IDC_LIFE, static_cast<float>(e.life));
-  if (!keepIndex || ReadInt(hDlg, IDC_EDIT_INDEX) != g_nEditIndex)
+  if (!keepIndex || ReadPanelInt(hDlg, IDC_EDIT_INDEX) != g_nEditIndex)
     SetDlgItemFloat(hDlg, IDC_EDIT_INDEX, static_cast<float>(g_nEditIndex));
   SetDlgItemFloat(hDlg, IDC_TEXTURE_INDEX, static_cast<float>(e.textureIndex));
 }
@@ -119,16 +92,16 @@ void ApplyEmitterPanel(plat::HWND hDlg) {
   const int nEdited = GetEditEmitterIndex();
   g_nEditIndex = nEdited;
   EMITTER& e = g_pEmitter[g_nEditIndex];
-  for (int n = 0; n < 14; ++n) *FloatField(e, n) = ReadFloat(hDlg, IDC_CENTER_X + n);
-  e.theta = ReadInt(hDlg, IDC_THETA);
+  for (int n = 0; n < 14; ++n) *FloatField(e, n) = ReadPanelFloat(hDlg, IDC_CENTER_X + n);
+  e.theta = ReadPanelInt(hDlg, IDC_THETA);
   if (e.theta == 0) e.theta = 1;
-  e.theta_offset = ReadInt(hDlg, IDC_THETA_OFFSET);
-  e.phy = ReadInt(hDlg, IDC_PHY);
+  e.theta_offset = ReadPanelInt(hDlg, IDC_THETA_OFFSET);
+  e.phy = ReadPanelInt(hDlg, IDC_PHY);
   if (e.phy == 0) e.phy = 1;
-  e.phy_offset = ReadInt(hDlg, IDC_PHY_OFFSET);
-  e.life = ReadInt(hDlg, IDC_LIFE);
-  SetEditEmitterIndex(ReadInt(hDlg, IDC_EDIT_INDEX));
-  int nTexture = ReadInt(hDlg, IDC_TEXTURE_INDEX);
+  e.phy_offset = ReadPanelInt(hDlg, IDC_PHY_OFFSET);
+  e.life = ReadPanelInt(hDlg, IDC_LIFE);
+  SetEditEmitterIndex(ReadPanelInt(hDlg, IDC_EDIT_INDEX));
+  int nTexture = ReadPanelInt(hDlg, IDC_TEXTURE_INDEX);
   if (nTexture > g_nTextureCount - 1) nTexture = g_nTextureCount - 1;
   // Also when no texture could be loaded: an index is never negative.
   if (nTexture < 0) nTexture = 0;

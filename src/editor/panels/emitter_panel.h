@@ -19,10 +19,3 @@ void ApplyEmitterPanel();
 // Whether the panel fills and applies this copy: every open copy.
 bool IsEmitterPanelCopy(plat::HWND hDlg);
 
-// A number as the panels show it: "%f", six decimals.
-void SetDlgItemFloat(plat::HWND hDlg, int nIDDlgItem, float fValue);
-
-// Text to number as the panels read it: leading blanks, an optional sign and
-// digits; text that starts with no number gives 0.
-float PanelTextToFloat(const char* text);
-int PanelTextToInt(const char* text);

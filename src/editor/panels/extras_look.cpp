@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/panels/emitter_panel.h"
 #include "editor/panels/panel_copies.h"
+#include "editor/panels/panel_fields.h"
 #include "glfx/look.h"
 #include "particle/particle.h"
 #include "platform/os/language.h"
@@ -66,42 +66,9 @@ std::map<plat::HWND, Preview> g_previews;
 float ClampF(float v, float lo, float hi) { return std::isnan(v) ? lo : std::min(std::max(v, lo), hi); }
 double FiniteD(double v) { return std::isnan(v) ? 0.0 : std::min(std::max(v, -DBL_MAX), DBL_MAX); }
 
-float ReadFloat(plat::HWND hDlg, int id) {
-  char text[PANEL_TEXT_SIZE];
-  ReadPanelText(hDlg, id, text);
-  return PanelTextToFloat(text);
-}
-double ReadDouble(plat::HWND hDlg, int id) {
-  char text[PANEL_TEXT_SIZE];
-  ReadPanelText(hDlg, id, text);
-  return std::strtod(text, nullptr);
-}
-int ReadInt(plat::HWND hDlg, int id) {
-  char text[PANEL_TEXT_SIZE];
-  ReadPanelText(hDlg, id, text);
-  return PanelTextToInt(text);
-}
-void ShowFloat(plat::HWND hDlg, int keep, int id, float v) {
-  if (id != keep) SetDlgItemFloat(hDlg, id, v);
-}
-void ShowDouble(plat::HWND hDlg, int keep, int id, double v) {
-  char text[PANEL_TEXT_SIZE];
-  std::snprintf(text, sizeof text, "%f", v);
-  if (id != keep) plat::SetDlgItemTextA(hDlg, id, text);
-}
-void ShowInt(plat::HWND hDlg, int keep, int id, int v) {
-  if (id != keep) plat::SetDlgItemTextA(hDlg, id, std::to_string(v).c_str());
-}
 void ShowBlank(plat::HWND hDlg, int keep, int first, int last) {
   for (int id = first; id <= last; ++id)
     if (id != keep) plat::SetDlgItemTextA(hDlg, id, "");
-}
-bool IsChecked(plat::HWND hDlg, int id) {
-  return plat::SendMessageA(plat::GetDlgItem(hDlg, id), plat::BM_GETCHECK, 0, 0) == plat::BST_CHECKED;
-}
-void ShowCheck(plat::HWND hDlg, int id, bool bOn) {
-  plat::SendMessageA(plat::GetDlgItem(hDlg, id), plat::BM_SETCHECK,
-                     static_cast<plat::WPARAM>(bOn ? plat::BST_CHECKED : plat::BST_UNCHECKED), 0);
 }
 int Selected(plat::HWND hDlg, int id) {
   return static_cast<int>(plat::SendMessageA(plat::GetDlgItem(hDlg, id), plat::LB_GETCURSEL, 0, 0));
@@ -221,7 +188,7 @@ bool ApplyGradient(plat::HWND hDlg, int id, int code, EmitterExtras& x, const ch
   const bool chosen = k >= 0 && k < x.colorKeyCount;
   switch (id) {
     case IDC_HAS_GRADIENT:
-      if (IsChecked(hDlg, id)) {
+      if (IsPanelChecked(hDlg, id)) {
         StartGradient(x);
         ShowGradient(hDlg, x);
         Select(hDlg, IDC_GRADIENT, 0);
@@ -283,7 +250,7 @@ bool ApplyGradient(plat::HWND hDlg, int id, int code, EmitterExtras& x, const ch
       return true;
     case IDC_KEY_T:
       if (!chosen) return false;
-      x.colorKeys[k].t = BetweenNeighbours(x.colorKeys, x.colorKeyCount, k, ReadFloat(hDlg, id));
+      x.colorKeys[k].t = BetweenNeighbours(x.colorKeys, x.colorKeyCount, k, ReadPanelFloat(hDlg, id));
       return true;
     case IDC_KEY_R:
     case IDC_KEY_R + 1:
@@ -291,7 +258,7 @@ bool ApplyGradient(plat::HWND hDlg, int id, int code, EmitterExtras& x, const ch
     case IDC_KEY_R + 3: {
       if (!chosen) return false;
       float* c[] = {&x.colorKeys[k].color.r, &x.colorKeys[k].color.g, &x.colorKeys[k].color.b, &x.colorKeys[k].color.a};
-      *c[id - IDC_KEY_R] = ReadFloat(hDlg, id);
+      *c[id - IDC_KEY_R] = ReadPanelFloat(hDlg, id);
       return true;
     }
     case IDC_KEY_SWATCH:
@@ -307,7 +274,7 @@ bool ApplyCurve(plat::HWND hDlg, int id, int code, EmitterExtras& x, const char*
   const bool chosen = k >= 0 && k < x.sizeKeyCount;
   switch (id) {
     case IDC_HAS_SIZE:
-      if (IsChecked(hDlg, id)) {
+      if (IsPanelChecked(hDlg, id)) {
         StartCurve(x);
         ShowCurve(hDlg, x);
         Select(hDlg, IDC_SIZE_CURVE, 0);
@@ -369,11 +336,11 @@ bool ApplyCurve(plat::HWND hDlg, int id, int code, EmitterExtras& x, const char*
       return true;
     case IDC_POINT_T:
       if (!chosen) return false;
-      x.sizeKeys[k].t = BetweenNeighbours(x.sizeKeys, x.sizeKeyCount, k, ReadFloat(hDlg, id));
+      x.sizeKeys[k].t = BetweenNeighbours(x.sizeKeys, x.sizeKeyCount, k, ReadPanelFloat(hDlg, id));
       return true;
     case IDC_POINT_VALUE:
       if (!chosen) return false;
-      x.sizeKeys[k].value = ReadFloat(hDlg, id);
+      x.sizeKeys[k].value = ReadPanelFloat(hDlg, id);
       return true;
     default: return false;
   }
@@ -382,51 +349,43 @@ bool ApplyCurve(plat::HWND hDlg, int id, int code, EmitterExtras& x, const char*
 bool ApplyRest(plat::HWND hDlg, int id, EmitterExtras& x) {
   switch (id) {
     case IDC_HAS_COLOR_RANDOM:
-      x.hasColorRandom = IsChecked(hDlg, id);
-      x.colorRandom = {ReadFloat(hDlg, IDC_RANDOM_R), ReadFloat(hDlg, IDC_RANDOM_R + 1), ReadFloat(hDlg, IDC_RANDOM_R + 2),
-                       ReadFloat(hDlg, IDC_RANDOM_R + 3)};
+      x.hasColorRandom = IsPanelChecked(hDlg, id);
+      x.colorRandom = {ReadPanelFloat(hDlg, IDC_RANDOM_R), ReadPanelFloat(hDlg, IDC_RANDOM_R + 1), ReadPanelFloat(hDlg, IDC_RANDOM_R + 2),
+                       ReadPanelFloat(hDlg, IDC_RANDOM_R + 3)};
       return true;
-    case IDC_RANDOM_R: x.colorRandom.r = ReadFloat(hDlg, id); return true;
-    case IDC_RANDOM_R + 1: x.colorRandom.g = ReadFloat(hDlg, id); return true;
-    case IDC_RANDOM_R + 2: x.colorRandom.b = ReadFloat(hDlg, id); return true;
-    case IDC_RANDOM_R + 3: x.colorRandom.a = ReadFloat(hDlg, id); return true;
+    case IDC_RANDOM_R: x.colorRandom.r = ReadPanelFloat(hDlg, id); return true;
+    case IDC_RANDOM_R + 1: x.colorRandom.g = ReadPanelFloat(hDlg, id); return true;
+    case IDC_RANDOM_R + 2: x.colorRandom.b = ReadPanelFloat(hDlg, id); return true;
+    case IDC_RANDOM_R + 3: x.colorRandom.a = ReadPanelFloat(hDlg, id); return true;
     case IDC_RANDOM_SWATCH: x.colorRandom = FromControl(plat::GetControlColor(plat::GetDlgItem(hDlg, id))); return true;
     case IDC_HAS_ROTATION:
-      x.hasRotation = IsChecked(hDlg, id);
-      x.rotation.start[0] = ReadDouble(hDlg, IDC_START_MIN);
-      x.rotation.start[1] = ReadDouble(hDlg, IDC_START_MAX);
-      x.rotation.spin[0] = ReadDouble(hDlg, IDC_SPIN_MIN);
-      x.rotation.spin[1] = ReadDouble(hDlg, IDC_SPIN_MAX);
+      x.hasRotation = IsPanelChecked(hDlg, id);
+      x.rotation.start[0] = ReadPanelDouble(hDlg, IDC_START_MIN);
+      x.rotation.start[1] = ReadPanelDouble(hDlg, IDC_START_MAX);
+      x.rotation.spin[0] = ReadPanelDouble(hDlg, IDC_SPIN_MIN);
+      x.rotation.spin[1] = ReadPanelDouble(hDlg, IDC_SPIN_MAX);
       return true;
-    case IDC_START_MIN: x.rotation.start[0] = ReadDouble(hDlg, id); return true;
-    case IDC_START_MAX: x.rotation.start[1] = ReadDouble(hDlg, id); return true;
-    case IDC_SPIN_MIN: x.rotation.spin[0] = ReadDouble(hDlg, id); return true;
-    case IDC_SPIN_MAX: x.rotation.spin[1] = ReadDouble(hDlg, id); return true;
+    case IDC_START_MIN: x.rotation.start[0] = ReadPanelDouble(hDlg, id); return true;
+    case IDC_START_MAX: x.rotation.start[1] = ReadPanelDouble(hDlg, id); return true;
+    case IDC_SPIN_MIN: x.rotation.spin[0] = ReadPanelDouble(hDlg, id); return true;
+    case IDC_SPIN_MAX: x.rotation.spin[1] = ReadPanelDouble(hDlg, id); return true;
     case IDC_HAS_FLIPBOOK:
-      x.hasFlipbook = IsChecked(hDlg, id);
-      x.flipbook.columns = ReadInt(hDlg, IDC_COLUMNS);
-      x.flipbook.rows = ReadInt(hDlg, IDC_ROWS);
-      x.flipbook.fps = ReadDouble(hDlg, IDC_FPS);
-      x.flipbook.randomStart = IsChecked(hDlg, IDC_RANDOM_START);
-      x.flipbook.loop = IsChecked(hDlg, IDC_FLIPBOOK_LOOP);
+      x.hasFlipbook = IsPanelChecked(hDlg, id);
+      x.flipbook.columns = ReadPanelInt(hDlg, IDC_COLUMNS);
+      x.flipbook.rows = ReadPanelInt(hDlg, IDC_ROWS);
+      x.flipbook.fps = ReadPanelDouble(hDlg, IDC_FPS);
+      x.flipbook.randomStart = IsPanelChecked(hDlg, IDC_RANDOM_START);
+      x.flipbook.loop = IsPanelChecked(hDlg, IDC_FLIPBOOK_LOOP);
       return true;
-    case IDC_COLUMNS: x.flipbook.columns = ReadInt(hDlg, id); return true;
-    case IDC_ROWS: x.flipbook.rows = ReadInt(hDlg, id); return true;
-    case IDC_FPS: x.flipbook.fps = ReadDouble(hDlg, id); return true;
-    case IDC_RANDOM_START: x.flipbook.randomStart = IsChecked(hDlg, id); return true;
-    case IDC_FLIPBOOK_LOOP: x.flipbook.loop = IsChecked(hDlg, id); return true;
+    case IDC_COLUMNS: x.flipbook.columns = ReadPanelInt(hDlg, id); return true;
+    case IDC_ROWS: x.flipbook.rows = ReadPanelInt(hDlg, id); return true;
+    case IDC_FPS: x.flipbook.fps = ReadPanelDouble(hDlg, id); return true;
+    case IDC_RANDOM_START: x.flipbook.randomStart = IsPanelChecked(hDlg, id); return true;
+    case IDC_FLIPBOOK_LOOP: x.flipbook.loop = IsPanelChecked(hDlg, id); return true;
     default: return false;
   }
 }
 
-// The frame's rectangle in the texture: row by row from the top left.
-void FrameRect(const glfx::Flipbook& f, int frame, float uv[4]) {
-  const int column = frame % f.columns, row = frame / f.columns;
-  uv[0] = static_cast<float>(column) / static_cast<float>(f.columns);
-  uv[1] = static_cast<float>(row) / static_cast<float>(f.rows);
-  uv[2] = static_cast<float>(column + 1) / static_cast<float>(f.columns);
-  uv[3] = static_cast<float>(row + 1) / static_cast<float>(f.rows);
-}
 
 }  // namespace
 
@@ -439,51 +398,51 @@ bool IsLookField(int id) {
 }
 
 void FillLook(plat::HWND hDlg, const EmitterExtras& x, int keep) {
-  ShowCheck(hDlg, IDC_HAS_GRADIENT, x.colorKeyCount > 0);
+  ShowPanelCheck(hDlg, IDC_HAS_GRADIENT, x.colorKeyCount > 0);
   ShowGradient(hDlg, x);
   const int k = Selected(hDlg, IDC_GRADIENT);
   if (k >= 0 && k < x.colorKeyCount) {
     const ColorKey& key = x.colorKeys[k];
-    ShowFloat(hDlg, keep, IDC_KEY_T, key.t);
-    ShowFloat(hDlg, keep, IDC_KEY_R, key.color.r);
-    ShowFloat(hDlg, keep, IDC_KEY_R + 1, key.color.g);
-    ShowFloat(hDlg, keep, IDC_KEY_R + 2, key.color.b);
-    ShowFloat(hDlg, keep, IDC_KEY_R + 3, key.color.a);
+    ShowPanelFloat(hDlg, keep, IDC_KEY_T, key.t);
+    ShowPanelFloat(hDlg, keep, IDC_KEY_R, key.color.r);
+    ShowPanelFloat(hDlg, keep, IDC_KEY_R + 1, key.color.g);
+    ShowPanelFloat(hDlg, keep, IDC_KEY_R + 2, key.color.b);
+    ShowPanelFloat(hDlg, keep, IDC_KEY_R + 3, key.color.a);
     plat::SetControlColor(plat::GetDlgItem(hDlg, IDC_KEY_SWATCH), ToControl(key.color));
   } else {
     ShowBlank(hDlg, keep, IDC_KEY_T, IDC_KEY_R + 3);
     plat::SetControlColor(plat::GetDlgItem(hDlg, IDC_KEY_SWATCH), {0.0f, 0.0f, 0.0f, 0.0f});
   }
 
-  ShowCheck(hDlg, IDC_HAS_COLOR_RANDOM, x.hasColorRandom);
-  ShowFloat(hDlg, keep, IDC_RANDOM_R, x.colorRandom.r);
-  ShowFloat(hDlg, keep, IDC_RANDOM_R + 1, x.colorRandom.g);
-  ShowFloat(hDlg, keep, IDC_RANDOM_R + 2, x.colorRandom.b);
-  ShowFloat(hDlg, keep, IDC_RANDOM_R + 3, x.colorRandom.a);
+  ShowPanelCheck(hDlg, IDC_HAS_COLOR_RANDOM, x.hasColorRandom);
+  ShowPanelFloat(hDlg, keep, IDC_RANDOM_R, x.colorRandom.r);
+  ShowPanelFloat(hDlg, keep, IDC_RANDOM_R + 1, x.colorRandom.g);
+  ShowPanelFloat(hDlg, keep, IDC_RANDOM_R + 2, x.colorRandom.b);
+  ShowPanelFloat(hDlg, keep, IDC_RANDOM_R + 3, x.colorRandom.a);
   plat::SetControlColor(plat::GetDlgItem(hDlg, IDC_RANDOM_SWATCH), ToControl(x.colorRandom));
 
-  ShowCheck(hDlg, IDC_HAS_SIZE, x.sizeKeyCount > 0);
+  ShowPanelCheck(hDlg, IDC_HAS_SIZE, x.sizeKeyCount > 0);
   ShowCurve(hDlg, x);
   const int p = Selected(hDlg, IDC_SIZE_CURVE);
   if (p >= 0 && p < x.sizeKeyCount) {
-    ShowFloat(hDlg, keep, IDC_POINT_T, x.sizeKeys[p].t);
-    ShowFloat(hDlg, keep, IDC_POINT_VALUE, x.sizeKeys[p].value);
+    ShowPanelFloat(hDlg, keep, IDC_POINT_T, x.sizeKeys[p].t);
+    ShowPanelFloat(hDlg, keep, IDC_POINT_VALUE, x.sizeKeys[p].value);
   } else {
     ShowBlank(hDlg, keep, IDC_POINT_T, IDC_POINT_VALUE);
   }
 
-  ShowCheck(hDlg, IDC_HAS_ROTATION, x.hasRotation);
-  ShowDouble(hDlg, keep, IDC_START_MIN, x.rotation.start[0]);
-  ShowDouble(hDlg, keep, IDC_START_MAX, x.rotation.start[1]);
-  ShowDouble(hDlg, keep, IDC_SPIN_MIN, x.rotation.spin[0]);
-  ShowDouble(hDlg, keep, IDC_SPIN_MAX, x.rotation.spin[1]);
+  ShowPanelCheck(hDlg, IDC_HAS_ROTATION, x.hasRotation);
+  ShowPanelDouble(hDlg, keep, IDC_START_MIN, x.rotation.start[0]);
+  ShowPanelDouble(hDlg, keep, IDC_START_MAX, x.rotation.start[1]);
+  ShowPanelDouble(hDlg, keep, IDC_SPIN_MIN, x.rotation.spin[0]);
+  ShowPanelDouble(hDlg, keep, IDC_SPIN_MAX, x.rotation.spin[1]);
 
-  ShowCheck(hDlg, IDC_HAS_FLIPBOOK, x.hasFlipbook);
-  ShowInt(hDlg, keep, IDC_COLUMNS, x.flipbook.columns);
-  ShowInt(hDlg, keep, IDC_ROWS, x.flipbook.rows);
-  ShowDouble(hDlg, keep, IDC_FPS, x.flipbook.fps);
-  ShowCheck(hDlg, IDC_RANDOM_START, x.flipbook.randomStart);
-  ShowCheck(hDlg, IDC_FLIPBOOK_LOOP, x.flipbook.loop);
+  ShowPanelCheck(hDlg, IDC_HAS_FLIPBOOK, x.hasFlipbook);
+  ShowPanelInt(hDlg, keep, IDC_COLUMNS, x.flipbook.columns);
+  ShowPanelInt(hDlg, keep, IDC_ROWS, x.flipbook.rows);
+  ShowPanelDouble(hDlg, keep, IDC_FPS, x.flipbook.fps);
+  ShowPanelCheck(hDlg, IDC_RANDOM_START, x.flipbook.randomStart);
+  ShowPanelCheck(hDlg, IDC_FLIPBOOK_LOOP, x.flipbook.loop);
 }
 
 bool ApplyLook(plat::HWND hDlg, int id, int code, EmitterExtras& x, const char*& message) {
@@ -538,7 +497,7 @@ void StepLookPreview(plat::HWND hDlg, const EmitterExtras& x, int textureIndex, 
   const double steps = std::floor(std::max(0.0, seconds) * rate);
   const int frame = static_cast<int>(std::fmod(steps, static_cast<double>(cells)));
   float uv[4];
-  FrameRect(f, frame, uv);
+  glfx::FlipbookFrameRect(f, frame, uv);
   char caption[64];
   std::snprintf(caption, sizeof caption, "コマ %d (0〜%d)", frame, cells - 1);
   plat::SetControlImageView(hPreview, 0, uv, plat::DisplayText(texture ? caption : "テクスチャなし"));

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "editor/panels/emitter_panel.h"
 #include "editor/panels/extras_look.h"
 #include "editor/panels/panel_copies.h"
+#include "editor/panels/panel_fields.h"
 #include "particle/effect_instance.h"
 #include "particle/emitter.h"
 #include "frame/loop_stats.h"
@@ -83,44 +83,6 @@ float Clamp(float v, float lo, float hi) {
 // Any finite number: not a number is 0, the infinities the largest.
 float Finite(float v) { return std::isnan(v) ? 0.0f : Clamp(v, -FLT_MAX, FLT_MAX); }
 
-// Times and rates are doubles; the other numbers floats, as the panels read them.
-double ReadDouble(plat::HWND hDlg, int id) {
-  char text[TEXT_SIZE];
-  ReadPanelText(hDlg, id, text);
-  return std::strtod(text, nullptr);
-}
-float ReadFloat(plat::HWND hDlg, int id) {
-  char text[TEXT_SIZE];
-  ReadPanelText(hDlg, id, text);
-  return PanelTextToFloat(text);
-}
-int ReadInt(plat::HWND hDlg, int id) {
-  char text[TEXT_SIZE];
-  ReadPanelText(hDlg, id, text);
-  return PanelTextToInt(text);
-}
-
-// A field shows its value unless it is `keep`, the one being typed in.
-void ShowDouble(plat::HWND hDlg, int keep, int id, double v) {
-  char text[TEXT_SIZE];
-  std::snprintf(text, sizeof text, "%f", v);
-  if (id != keep) plat::SetDlgItemTextA(hDlg, id, text);
-}
-void ShowFloat(plat::HWND hDlg, int keep, int id, float v) {
-  if (id != keep) SetDlgItemFloat(hDlg, id, v);
-}
-void ShowInt(plat::HWND hDlg, int keep, int id, int v) {
-  if (id != keep) plat::SetDlgItemTextA(hDlg, id, std::to_string(v).c_str());
-}
-
-bool IsChecked(plat::HWND hDlg, int id) {
-  return plat::SendMessageA(plat::GetDlgItem(hDlg, id), plat::BM_GETCHECK, 0, 0) == plat::BST_CHECKED;
-}
-void ShowCheck(plat::HWND hDlg, int id, bool bOn) {
-  const plat::LRESULT state = bOn ? plat::BST_CHECKED : plat::BST_UNCHECKED;
-  plat::SendMessageA(plat::GetDlgItem(hDlg, id), plat::BM_SETCHECK, static_cast<plat::WPARAM>(state), 0);
-}
-
 int Selected(plat::HWND hDlg, int id, UINT getSelection) {
   return static_cast<int>(plat::SendMessageA(plat::GetDlgItem(hDlg, id), getSelection, 0, 0));
 }
@@ -155,29 +117,29 @@ void FillCopy(plat::HWND hDlg, int index, const EmitterExtras& x, int keep = 0) 
   plat::SetDlgItemTextA(hDlg, IDC_EMITTER, text);
   Select(hDlg, IDC_BLEND, plat::CB_SETCURSEL, static_cast<int>(x.blend));
   Select(hDlg, IDC_SORT, plat::CB_SETCURSEL, static_cast<int>(x.sort));
-  ShowCheck(hDlg, IDC_HAS_RATE, x.hasRate);
-  ShowDouble(hDlg, keep, IDC_RATE, x.rate);
-  ShowCheck(hDlg, IDC_HAS_DURATION, x.hasDuration);
-  ShowDouble(hDlg, keep, IDC_DURATION, x.duration);
-  ShowCheck(hDlg, IDC_LOOP, x.loop);
-  ShowDouble(hDlg, keep, IDC_DELAY, x.delay);
-  ShowDouble(hDlg, keep, IDC_PREWARM, x.prewarm);
-  ShowFloat(hDlg, keep, IDC_LIFE_RANDOM, x.lifeRandom);
-  ShowFloat(hDlg, keep, IDC_RADIUS_RANDOM, x.radiusRandom);
+  ShowPanelCheck(hDlg, IDC_HAS_RATE, x.hasRate);
+  ShowPanelDouble(hDlg, keep, IDC_RATE, x.rate);
+  ShowPanelCheck(hDlg, IDC_HAS_DURATION, x.hasDuration);
+  ShowPanelDouble(hDlg, keep, IDC_DURATION, x.duration);
+  ShowPanelCheck(hDlg, IDC_LOOP, x.loop);
+  ShowPanelDouble(hDlg, keep, IDC_DELAY, x.delay);
+  ShowPanelDouble(hDlg, keep, IDC_PREWARM, x.prewarm);
+  ShowPanelFloat(hDlg, keep, IDC_LIFE_RANDOM, x.lifeRandom);
+  ShowPanelFloat(hDlg, keep, IDC_RADIUS_RANDOM, x.radiusRandom);
   Select(hDlg, IDC_SHAPE, plat::CB_SETCURSEL, static_cast<int>(x.shape.kind));
-  ShowFloat(hDlg, keep, IDC_SHAPE_RADIUS, x.shape.radius);
-  ShowFloat(hDlg, keep, IDC_SIZE_X, x.shape.size.x);
-  ShowFloat(hDlg, keep, IDC_SIZE_X + 1, x.shape.size.y);
-  ShowFloat(hDlg, keep, IDC_SIZE_X + 2, x.shape.size.z);
-  ShowFloat(hDlg, keep, IDC_ANGLE, x.shape.angle);
-  ShowCheck(hDlg, IDC_SURFACE, x.shape.surface);
-  ShowFloat(hDlg, keep, IDC_ACCELERATION_X, x.acceleration.x);
-  ShowFloat(hDlg, keep, IDC_ACCELERATION_X + 1, x.acceleration.y);
-  ShowFloat(hDlg, keep, IDC_ACCELERATION_X + 2, x.acceleration.z);
-  ShowFloat(hDlg, keep, IDC_DRAG, x.drag);
-  ShowCheck(hDlg, IDC_HAS_NOISE, x.hasNoise);
-  ShowFloat(hDlg, keep, IDC_NOISE_STRENGTH, x.noise.strength);
-  ShowFloat(hDlg, keep, IDC_NOISE_FREQUENCY, x.noise.frequency);
+  ShowPanelFloat(hDlg, keep, IDC_SHAPE_RADIUS, x.shape.radius);
+  ShowPanelFloat(hDlg, keep, IDC_SIZE_X, x.shape.size.x);
+  ShowPanelFloat(hDlg, keep, IDC_SIZE_X + 1, x.shape.size.y);
+  ShowPanelFloat(hDlg, keep, IDC_SIZE_X + 2, x.shape.size.z);
+  ShowPanelFloat(hDlg, keep, IDC_ANGLE, x.shape.angle);
+  ShowPanelCheck(hDlg, IDC_SURFACE, x.shape.surface);
+  ShowPanelFloat(hDlg, keep, IDC_ACCELERATION_X, x.acceleration.x);
+  ShowPanelFloat(hDlg, keep, IDC_ACCELERATION_X + 1, x.acceleration.y);
+  ShowPanelFloat(hDlg, keep, IDC_ACCELERATION_X + 2, x.acceleration.z);
+  ShowPanelFloat(hDlg, keep, IDC_DRAG, x.drag);
+  ShowPanelCheck(hDlg, IDC_HAS_NOISE, x.hasNoise);
+  ShowPanelFloat(hDlg, keep, IDC_NOISE_STRENGTH, x.noise.strength);
+  ShowPanelFloat(hDlg, keep, IDC_NOISE_FREQUENCY, x.noise.frequency);
   FillLook(hDlg, x, keep);
 
   plat::HWND hList = plat::GetDlgItem(hDlg, IDC_BURSTS);
@@ -191,10 +153,10 @@ void FillCopy(plat::HWND hDlg, int index, const EmitterExtras& x, int keep = 0) 
   Select(hDlg, IDC_BURSTS, plat::LB_SETCURSEL, shownRow);
   if (shownRow >= 0) {
     const Burst& b = x.bursts[shownRow];
-    ShowDouble(hDlg, keep, IDC_BURST_TIME, b.time);
-    ShowInt(hDlg, keep, IDC_BURST_COUNT, b.count);
-    ShowDouble(hDlg, keep, IDC_BURST_INTERVAL, b.interval);
-    ShowInt(hDlg, keep, IDC_BURST_CYCLES, b.cycles);
+    ShowPanelDouble(hDlg, keep, IDC_BURST_TIME, b.time);
+    ShowPanelInt(hDlg, keep, IDC_BURST_COUNT, b.count);
+    ShowPanelDouble(hDlg, keep, IDC_BURST_INTERVAL, b.interval);
+    ShowPanelInt(hDlg, keep, IDC_BURST_CYCLES, b.cycles);
   } else {
     for (int id = IDC_BURST_TIME; id <= IDC_BURST_CYCLES; ++id)
       if (id != keep) plat::SetDlgItemTextA(hDlg, id, "");
@@ -243,49 +205,49 @@ bool ReadControl(plat::HWND hDlg, int id, EmitterExtras& x) {
       return true;
     }
     case IDC_HAS_RATE:
-      x.hasRate = IsChecked(hDlg, id);
-      x.rate = ReadDouble(hDlg, IDC_RATE);
+      x.hasRate = IsPanelChecked(hDlg, id);
+      x.rate = ReadPanelDouble(hDlg, IDC_RATE);
       if (!(x.rate > 0.0)) x.rate = RATE_FIRST;
       return true;
-    case IDC_RATE: x.rate = ReadDouble(hDlg, id); return true;
+    case IDC_RATE: x.rate = ReadPanelDouble(hDlg, id); return true;
     case IDC_HAS_DURATION:
-      x.hasDuration = IsChecked(hDlg, id);
-      x.duration = ReadDouble(hDlg, IDC_DURATION);
+      x.hasDuration = IsPanelChecked(hDlg, id);
+      x.duration = ReadPanelDouble(hDlg, IDC_DURATION);
       if (!(x.duration > 0.0)) x.duration = DURATION_FIRST;
       return true;
-    case IDC_DURATION: x.duration = ReadDouble(hDlg, id); return true;
-    case IDC_LOOP: x.loop = IsChecked(hDlg, id); return true;
-    case IDC_DELAY: x.delay = ReadDouble(hDlg, id); return true;
-    case IDC_PREWARM: x.prewarm = ReadDouble(hDlg, id); return true;
-    case IDC_LIFE_RANDOM: x.lifeRandom = ReadFloat(hDlg, id); return true;
-    case IDC_RADIUS_RANDOM: x.radiusRandom = ReadFloat(hDlg, id); return true;
-    case IDC_SHAPE_RADIUS: x.shape.radius = ReadFloat(hDlg, id); return true;
-    case IDC_SIZE_X: x.shape.size.x = ReadFloat(hDlg, id); return true;
-    case IDC_SIZE_X + 1: x.shape.size.y = ReadFloat(hDlg, id); return true;
-    case IDC_SIZE_X + 2: x.shape.size.z = ReadFloat(hDlg, id); return true;
-    case IDC_ANGLE: x.shape.angle = ReadFloat(hDlg, id); return true;
-    case IDC_SURFACE: x.shape.surface = IsChecked(hDlg, id); return true;
-    case IDC_ACCELERATION_X: x.acceleration.x = ReadFloat(hDlg, id); return true;
-    case IDC_ACCELERATION_X + 1: x.acceleration.y = ReadFloat(hDlg, id); return true;
-    case IDC_ACCELERATION_X + 2: x.acceleration.z = ReadFloat(hDlg, id); return true;
-    case IDC_DRAG: x.drag = ReadFloat(hDlg, id); return true;
+    case IDC_DURATION: x.duration = ReadPanelDouble(hDlg, id); return true;
+    case IDC_LOOP: x.loop = IsPanelChecked(hDlg, id); return true;
+    case IDC_DELAY: x.delay = ReadPanelDouble(hDlg, id); return true;
+    case IDC_PREWARM: x.prewarm = ReadPanelDouble(hDlg, id); return true;
+    case IDC_LIFE_RANDOM: x.lifeRandom = ReadPanelFloat(hDlg, id); return true;
+    case IDC_RADIUS_RANDOM: x.radiusRandom = ReadPanelFloat(hDlg, id); return true;
+    case IDC_SHAPE_RADIUS: x.shape.radius = ReadPanelFloat(hDlg, id); return true;
+    case IDC_SIZE_X: x.shape.size.x = ReadPanelFloat(hDlg, id); return true;
+    case IDC_SIZE_X + 1: x.shape.size.y = ReadPanelFloat(hDlg, id); return true;
+    case IDC_SIZE_X + 2: x.shape.size.z = ReadPanelFloat(hDlg, id); return true;
+    case IDC_ANGLE: x.shape.angle = ReadPanelFloat(hDlg, id); return true;
+    case IDC_SURFACE: x.shape.surface = IsPanelChecked(hDlg, id); return true;
+    case IDC_ACCELERATION_X: x.acceleration.x = ReadPanelFloat(hDlg, id); return true;
+    case IDC_ACCELERATION_X + 1: x.acceleration.y = ReadPanelFloat(hDlg, id); return true;
+    case IDC_ACCELERATION_X + 2: x.acceleration.z = ReadPanelFloat(hDlg, id); return true;
+    case IDC_DRAG: x.drag = ReadPanelFloat(hDlg, id); return true;
     case IDC_HAS_NOISE:
-      x.hasNoise = IsChecked(hDlg, id);
-      x.noise.strength = ReadFloat(hDlg, IDC_NOISE_STRENGTH);
-      x.noise.frequency = ReadFloat(hDlg, IDC_NOISE_FREQUENCY);
+      x.hasNoise = IsPanelChecked(hDlg, id);
+      x.noise.strength = ReadPanelFloat(hDlg, IDC_NOISE_STRENGTH);
+      x.noise.frequency = ReadPanelFloat(hDlg, IDC_NOISE_FREQUENCY);
       return true;
-    case IDC_NOISE_STRENGTH: x.noise.strength = ReadFloat(hDlg, id); return true;
-    case IDC_NOISE_FREQUENCY: x.noise.frequency = ReadFloat(hDlg, id); return true;
+    case IDC_NOISE_STRENGTH: x.noise.strength = ReadPanelFloat(hDlg, id); return true;
+    case IDC_NOISE_FREQUENCY: x.noise.frequency = ReadPanelFloat(hDlg, id); return true;
     case IDC_BURST_TIME:
     case IDC_BURST_COUNT:
     case IDC_BURST_INTERVAL:
     case IDC_BURST_CYCLES: {
       Burst* b = SelectedBurst(hDlg, x);
       if (!b) return false;
-      if (id == IDC_BURST_TIME) b->time = ReadDouble(hDlg, id);
-      if (id == IDC_BURST_COUNT) b->count = ReadInt(hDlg, id);
-      if (id == IDC_BURST_INTERVAL) b->interval = ReadDouble(hDlg, id);
-      if (id == IDC_BURST_CYCLES) b->cycles = ReadInt(hDlg, id);
+      if (id == IDC_BURST_TIME) b->time = ReadPanelDouble(hDlg, id);
+      if (id == IDC_BURST_COUNT) b->count = ReadPanelInt(hDlg, id);
+      if (id == IDC_BURST_INTERVAL) b->interval = ReadPanelDouble(hDlg, id);
+      if (id == IDC_BURST_CYCLES) b->cycles = ReadPanelInt(hDlg, id);
       return true;
     }
     default: return false;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "editor/panels/emitter_panel.h"
 #include "editor/panels/panel_copies.h"
+#include "editor/panels/panel_fields.h"
 #include "scene/mesh_field.h"
 #include "scene/mesh_wall.h"
 

@@ -1,7 +1,7 @@
 #include "editor/panels/particle_panel.h"
 
-#include "editor/panels/emitter_panel.h"
 #include "editor/panels/panel_copies.h"
+#include "editor/panels/panel_fields.h"
 #include "particle/particle.h"
 
 namespace {

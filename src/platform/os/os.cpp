@@ -37,6 +37,7 @@ constexpr int FRAME_ROOM_Y = 48;
 struct State {
   Options options;
   std::string statusText;
+  std::string statusSegment;
   std::string clipboard;  // the process's own, headless
   bool started = false;
   InterfaceHooks ui;
@@ -529,6 +530,10 @@ std::string WindowSystemVersion() {
 void SetStatusText(const std::string& text) { g.statusText = text; }
 
 const std::string& StatusText() { return g.statusText; }
+
+void SetStatusSegment(const std::string& text) { g.statusSegment = text; }
+
+const std::string& StatusSegment() { return g.statusSegment; }
 
 int MessageBox(HWND, const char* rawText, const char* rawCaption, UINT type) {
   // The texts as the interface's language shows them, everywhere they go.

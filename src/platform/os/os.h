@@ -121,6 +121,10 @@ int MenuBarHeight();
 int StatusBarHeight();
 void SetStatusText(const std::string& text);
 const std::string& StatusText();
+// A second text at the status line's right end (the preview's state): kept
+// apart from the first, which says where the effect stands.
+void SetStatusSegment(const std::string& text);
+const std::string& StatusSegment();
 
 // Modal message box; returns IDOK, IDYES, IDNO or IDCANCEL. Once the
 // program is asked to quit (a termination signal), a box is not shown, or

@@ -1,5 +1,7 @@
 #include "platform/ui/interface.h"
 
+#include <algorithm>
+
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -113,7 +115,15 @@ void DrawStatusBar() {
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                                  ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
                                  ImGuiWindowFlags_NoBringToFrontOnFocus;
-  if (ImGui::Begin("##statusbar", nullptr, flags)) ImGui::TextUnformatted(DisplayText(StatusText()).c_str());
+  if (ImGui::Begin("##statusbar", nullptr, flags)) {
+    ImGui::TextUnformatted(DisplayText(StatusText()).c_str());
+    if (!StatusSegment().empty()) {
+      const std::string segment = DisplayText(StatusSegment());
+      const float width = ImGui::CalcTextSize(segment.c_str()).x;
+      ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowWidth() - width - ImGui::GetStyle().ItemSpacing.x));
+      ImGui::TextUnformatted(segment.c_str());
+    }
+  }
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
