@@ -184,6 +184,12 @@ void Instance::Emit() {
   }
 }
 
+void Instance::ReseedStreams() {
+  m_random.Seed(m_seed);
+  for (int s = 0; s < EMITTER_MAX; ++s)
+    if (m_clock[s].running) m_clock[s].random.Seed(StreamSeed(m_seed, s));
+}
+
 void Instance::StartClock(int slot) {
   Clock& clock = m_clock[slot];
   clock.running = true;

@@ -75,6 +75,13 @@ class Instance {
   // again, its prewarm played); the particles stay.
   void RestartClocks();
   void Seed(std::uint32_t seed) { m_random.Seed(seed); }
+  // The seed the instance was made or last restarted with.
+  std::uint32_t RunSeed() const { return m_seed; }
+  // The generator and every running emitter's stream start over from the
+  // run's seed, as at the start; clocks and particles stay. Done every n
+  // updates, it makes the draws of each n updates the same, which is what
+  // makes an exported loop close.
+  void ReseedStreams();
   Random& GetRandom() { return m_random; }
 
   // One update: the emission pass, then every live particle moves.

@@ -25,7 +25,8 @@ std::string EncodeToolSettings(const TOOL_SETTINGS& settings) {
   const json doc = {{"format", TOOL_SETTINGS_FORMAT_NAME},
                     {"version", TOOL_SETTINGS_FORMAT_VERSION},
                     {"language", CodeOf(settings.language)},
-                    {"quickSaveFolder", settings.quickSaveFolder}};
+                    {"quickSaveFolder", settings.quickSaveFolder},
+                    {"emitterMarker", settings.emitterMarker}};
   return doc.dump(2) + "\n";
 }
 
@@ -68,6 +69,13 @@ bool DecodeToolSettings(std::string_view text, TOOL_SETTINGS& settings, std::str
       return false;
     }
     read.quickSaveFolder = folder->get<std::string>();
+  }
+  if (const auto marker = doc.find("emitterMarker"); marker != doc.end()) {
+    if (!marker->is_boolean()) {
+      error = "emitterMarker: not true or false";
+      return false;
+    }
+    read.emitterMarker = marker->get<bool>();
   }
   settings = std::move(read);
   return true;

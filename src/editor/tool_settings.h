@@ -15,6 +15,7 @@ constexpr int TOOL_SETTINGS_FORMAT_VERSION = 1;
 struct TOOL_SETTINGS {
   plat::Language language = plat::Language::Japanese;  // Japanese or English
   std::string quickSaveFolder;                          // empty: the working folder
+  bool emitterMarker = true;                            // the edited emitter marked in the view
 };
 
 std::string EncodeToolSettings(const TOOL_SETTINGS& settings);

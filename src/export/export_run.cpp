@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "export/export_sink.h"
+#include "export/export_loop.h"
 #include "export/offscreen.h"
+#include "particle/effect_instance.h"
+#include "particle/particle.h"
+#include "platform/automation/export_options.h"
 #include "platform/os/path.h"
 #include "frame/renderer.h"
 #include "view/camera.h"
@@ -26,6 +30,7 @@ struct ExportRun {
   int taken = 0;
   Clock::time_point start, firstFrame, lastReport;
   bool reported = false;
+  int loopPeriod = 0;  // with a loop: the streams start over every this many updates
   std::string error;
 } g_export;
 
@@ -161,11 +166,48 @@ bool BeginExport(const plat::Options& options, std::string& error) {
   setup.scene = e.scene;
   // Particles alone default to a transparent background; the scene to its own clear colour.
   setup.transparent = e.hasBackground ? e.transparent : !e.scene;
+  setup.premultiplied = e.premultiplied;
+  // Light taken away from nothing leaves nothing: a transparent picture cannot show it.
+  if (setup.transparent) {
+    const glfx::Effect& effect = GetLiveEffect();
+    for (int slot = 0; slot < glfx::EMITTER_MAX; ++slot) {
+      if (effect.aEmitter[slot].inUse == 0 || glfx::BlendOf(effect, slot) != glfx::Blend::Subtractive) continue;
+      error = "emitter " + std::to_string(slot) +
+              " subtracts light, which a transparent picture cannot show; export on a background colour "
+              "(--background black, white or #RRGGBB)";
+      return false;
+    }
+  }
   setup.background = e.hasBackground ? e.backgroundArgb : (static_cast<D3DCOLOR>(GetClearColor()) | 0xFF000000u);
   if (!g_export.offscreen.Create(setup)) {
     error = "the offscreen picture of " + std::to_string(e.width) + "x" + std::to_string(e.height) + " cannot be made";
     return false;
   }
+
+  // A loop chooses its own warm-up and frame count.
+  g_export.loopPeriod = 0;
+  if (e.loop) {
+    const exporting::LoopPlan loop = exporting::PlanLoop(GetLiveEffect(), GetParticleCapacity(),
+                                                         GetLiveInstance().RunSeed(), e.warmup, e.frames, e.every);
+    if (!loop.closed) {
+      error = "--export-loop: " + loop.why;
+      g_export.offscreen.Release();
+      return false;
+    }
+    g_export.loopPeriod = loop.period;
+    g_export.options.warmup = loop.warmup;
+    g_export.options.frames = loop.frames;
+    if (e.kind == plat::ExportKind::Sheet) {
+      plat::Options sized = options;
+      sized.exporting.frames = loop.frames;
+      if (const std::string big = plat::CheckExportOptions(sized, ""); !big.empty()) {
+        error = "--export-loop: a loop needs " + std::to_string(loop.frames) + " frames: " + big;
+        g_export.offscreen.Release();
+        return false;
+      }
+    }
+  }
+  const plat::ExportOptions& run = g_export.options;
 
   exporting::ExportPlan plan;
   plan.kind = e.kind;
@@ -173,9 +215,12 @@ bool BeginExport(const plat::Options& options, std::string& error) {
   plan.source = SourcePath(options.emitterFile);
   plan.width = e.width;
   plan.height = e.height;
-  plan.frames = e.frames;
+  plan.frames = run.frames;
   plan.every = e.every;
+  plan.loopPeriod = g_export.loopPeriod;
+  plan.warmup = run.warmup;
   plan.transparent = setup.transparent;
+  plan.premultiplied = setup.transparent && setup.premultiplied;
   plan.background = setup.background;
   g_export.sink = std::make_unique<exporting::ExportSink>(plan);
   if (!g_export.sink->Start(error)) {
@@ -190,6 +235,12 @@ bool BeginExport(const plat::Options& options, std::string& error) {
 }
 
 bool ExportRunning() { return g_export.running; }
+
+void BeforeExportUpdate() {
+  glfx::Instance& instance = GetLiveInstance();
+  if (g_export.running && exporting::LoopRestartsBefore(instance.Updates() + 1, g_export.loopPeriod))
+    instance.ReseedStreams();
+}
 
 long long ExportLastStep() {
   const plat::ExportOptions& e = g_export.options;

@@ -16,6 +16,9 @@ std::string CheckExportTargets(const plat::Options& options);
 // is loaded (the camera placed, the offscreen target and the encoder ready).
 bool BeginExport(const plat::Options& options, std::string& error);
 bool ExportRunning();
+// Before each update of the simulation while an export runs: a loop's
+// random streams start over at each loop's start.
+void BeforeExportUpdate();
 // The step after which the last frame is taken.
 long long ExportLastStep();
 // Whether step `step` (1 for the first) gives a frame.

@@ -162,6 +162,20 @@ std::string SheetJson(const ExportPlan& plan, int columns, int rows) {
   w.Value(columns * plan.width);
   w.Key("height");
   w.Value(rows * plan.height);
+  // How a game blends the sheet: straight alpha with (SRC_ALPHA, ONE_MINUS_SRC_ALPHA),
+  // premultiplied with (ONE, ONE_MINUS_SRC_ALPHA).
+  w.Key("alpha");
+  w.Value(!plan.transparent ? "opaque" : plan.premultiplied ? "premultiplied" : "straight");
+  // A loop: the frame after the last is the first again.
+  if (plan.loopPeriod > 0) {
+    w.Key("loop");
+    w.BeginObject();
+    w.Key("warmup");
+    w.Value(plan.warmup);
+    w.Key("period");
+    w.Value(plan.loopPeriod);
+    w.EndObject();
+  }
   w.Key("frames");
   w.BeginArray();
   for (int i = 0; i < plan.frames; ++i) {

@@ -26,6 +26,9 @@ struct ExportPlan {
   int frames = 0;
   int every = 1;           // steps between frames
   bool transparent = true;
+  bool premultiplied = false;    // a transparent picture's colour is premultiplied
+  int warmup = 0;                // updates before the first frame
+  int loopPeriod = 0;            // a closed loop's updates (0: not a loop)
   std::uint32_t background = 0;  // ARGB, for the cells of a sheet no frame fills
 };
 

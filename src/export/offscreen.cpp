@@ -63,7 +63,7 @@ bool Offscreen::Read(std::vector<std::uint8_t>& rgba) {
   GfxDevice* device = GetDevice();
   if (device == nullptr || !device->ReadRenderTarget(m_texture, rgba)) return false;
   if (m_setup.transparent) {
-    Unpremultiply(rgba);
+    if (!m_setup.premultiplied) Unpremultiply(rgba);
   } else {
     // Draws write their own alpha (the shadow even subtracts from it); on an
     // opaque background the picture is opaque.
@@ -74,12 +74,11 @@ bool Offscreen::Read(std::vector<std::uint8_t>& rgba) {
 
 void Unpremultiply(std::vector<std::uint8_t>& rgba) {
   for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    const unsigned a = rgba[i + 3];
+    unsigned a = rgba[i + 3];
+    for (int c = 0; c < 3; ++c) a = rgba[i + c] > a ? rgba[i + c] : a;
+    rgba[i + 3] = static_cast<std::uint8_t>(a);
     if (a == 255) continue;
-    if (a == 0) {
-      rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
-      continue;
-    }
+    if (a == 0) continue;  // nothing drawn, and no light: already clear black
     for (int c = 0; c < 3; ++c) {
       const unsigned v = (rgba[i + c] * 255u + a / 2) / a;
       rgba[i + c] = static_cast<std::uint8_t>(v > 255 ? 255 : v);

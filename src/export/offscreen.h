@@ -16,6 +16,7 @@ struct PictureSetup {
   int width = 256, height = 256;
   bool scene = false;        // the whole scene, not the particles alone
   bool transparent = true;   // else opaque, on `background`
+  bool premultiplied = false;  // transparent pictures keep colour premultiplied by alpha
   D3DCOLOR background = 0xFF000000u;
 };
 
@@ -34,8 +35,9 @@ class Offscreen {
   // Records the picture's draws into the device's current frame, leaving the
   // back buffer as the target again. Call before the frame's Present.
   void Draw();
-  // After the frame's Present: the picture as straight-alpha RGBA rows, top
-  // first (with a transparent background the colour is un-premultiplied).
+  // After the frame's Present: the picture as RGBA rows, top first; on a
+  // transparent background straight alpha (see Unpremultiply), or the
+  // premultiplied colour and coverage as drawn.
   bool Read(std::vector<std::uint8_t>& rgba);
 
  private:
@@ -44,7 +46,10 @@ class Offscreen {
 };
 
 // Premultiplied RGBA (as blending onto a transparent target leaves it) to
-// straight alpha, in place.
+// straight alpha, in place. Added light has no coverage, so a pixel may hold
+// more colour than alpha: its alpha rises to its brightest channel, which
+// keeps colour x alpha (the picture over black) as drawn, and a pixel only
+// light reached is as transparent as it is dark.
 void Unpremultiply(std::vector<std::uint8_t>& rgba);
 
 }  // namespace exporting

@@ -133,9 +133,10 @@ constexpr DialogControl DIALOG_109[] = {
     CHECK(IDC_SETTINGS_ENGLISH, "English", 115, 9, 50, 10),
     LABEL("クイック保存のフォルダ (空: 作業フォルダ)", 7, 28, 200, 8),
     EDIT(IDC_SETTINGS_FOLDER, 7, 39, 200, 14),
-    MESSAGE(IDC_SETTINGS_MESSAGE, 7, 57, 200, 16),
-    DEFBUTTON(1, "OK", 103, 76, 50, 14),
-    BUTTON(2, "キャンセル", 157, 76, 50, 14),
+    CHECK(IDC_SETTINGS_MARKER, "編集中のエミッタに印を付ける", 7, 58, 200, 10),
+    MESSAGE(IDC_SETTINGS_MESSAGE, 7, 71, 200, 16),
+    DEFBUTTON(1, "OK", 103, 90, 50, 14),
+    BUTTON(2, "キャンセル", 157, 90, 50, 14),
 };
 
 // The extras of the edited emitter: how it blends and emits on the left, where
@@ -277,7 +278,7 @@ constexpr DialogResource DIALOGS[] = {
     DIALOG(IDD_MESH_FIELD, "MeshFieldStatus", 188, 100, DIALOG_GRID),
     DIALOG(IDD_MESH_WALL, "MeshWallStatus", 188, 100, DIALOG_GRID),
     DIALOG(IDD_CLEAR_COLOR, "ScreenClearColor", 162, 100, DIALOG_108),
-    DIALOG(IDD_TOOL_SETTINGS, "ツールの設定", 214, 97, DIALOG_109),
+    DIALOG(IDD_TOOL_SETTINGS, "ツールの設定", 214, 111, DIALOG_109),
     DIALOG(IDD_EMITTER_EXTRAS, "EMITTER_EXTRA", 634, 418, DIALOG_110),
     DIALOG(IDD_TEXTURES, "TEXTURE", 292, 222, DIALOG_111),
 };

@@ -7,6 +7,7 @@
 #include "diagnostics/debug_manager.h"
 #include "diagnostics/debug_text.h"
 #include "editor/effect_document.h"
+#include "editor/emitter_marker.h"
 #include "editor/emitter_file.h"
 #include "editor/menu.h"
 #include "editor/panels/dome_panel.h"
@@ -30,6 +31,7 @@
 #include "platform/os/random_seed.h"
 #include "platform/os/system.h"
 #include "platform/platform.h"
+#include "frame/frame_cost.h"
 #include "frame/loop_stats.h"
 #include "frame/renderer.h"
 #include "scene/mesh_field.h"
@@ -198,6 +200,8 @@ int WinMain(const plat::Options& options) {
       if (!(ExportRunning() && options.headless)) Draw();
       else if (capture) GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
       const bool exportFailed = capture && !TakeExportPicture();
+      EndCostSpan(CostSpan::Frame);
+      FrameCostDone();
       g_clock.StepDone();
       CountLoopStep();
       plat::RecordStepDone(step);
@@ -264,6 +268,7 @@ void Update() {
   // The frame's time measurement starts before any other work (with no
   // manager in the list there is nothing to measure with).
   if (GetDebugManagerNum() > 0) GetDebugManager(0)->StartMeasure();
+  BeginCostSpan(CostSpan::Frame);
   UpdateKeyboard();
   UpdateMouse();
   UpdateShadow();
@@ -276,12 +281,19 @@ void Update() {
   // emission pass, every slot in use the lower slots first, then the move.
   const int updates = UpdatePreview();
   UpdateEmitterKeys();
+  BeginCostSpan(CostSpan::Simulate);
   for (int n = 0; n < updates; ++n) {
+    BeforeExportUpdate();
     EmitParticles();
     UpdateParticle();
   }
-  plat::SetStatusSegment(PreviewStatusText());
+  EndCostSpan(CostSpan::Simulate);
+  // The right end of the status line: the preview's state, then what the effect costs.
+  const std::string preview = PreviewStatusText();
+  const std::string cost = FrameCostStatusText(GetLiveParticleCount(), GetParticleCapacity());
+  plat::SetStatusSegment(preview.empty() ? cost : preview + "    " + cost);
   UpdateCamera();
+  UpdateEmitterMarker();
   UpdateLight();
   UpdateDebugText();
 
@@ -318,7 +330,11 @@ void Draw() {
     DrawMeshField();
     DrawSkyDome();
     DrawShadow();
+    BeginCostSpan(CostSpan::Draw);
+    pDevice->BeginTimedSpan();
     DrawParticle();
+    pDevice->EndTimedSpan();
+    EndCostSpan(CostSpan::Draw);
     // The measured span ends with the particles; the diagnostics draw outside it.
     if (GetDebugManagerNum() > 0) GetDebugManager(0)->EndMeasure();
     DrawDebugManagers();
@@ -327,6 +343,8 @@ void Draw() {
   }
   DrawSceneShot();
   pDevice->Present(nullptr, nullptr, nullptr, nullptr);
+  // The fixed clock measures nothing, so a replay's figures stay the same.
+  if (!plat::CurrentOptions().fixedStep) AddCostMilliseconds(CostSpan::Draw, pDevice->TimedSpanMilliseconds());
   SaveSceneShot();
 }
 

@@ -24,6 +24,7 @@
 #include "platform/automation/json_writer.h"
 #include "platform/os/language.h"
 #include "platform/os/system.h"
+#include "frame/frame_cost.h"
 #include "frame/loop_stats.h"
 #include "frame/renderer.h"
 #include "scene/mesh_field.h"
@@ -217,6 +218,22 @@ void WritePreview(plat::JsonWriter& json) {
   json.BeginObject();
   Field(json, "paused", IsPreviewPaused());
   Field(json, "time_scale", GetPreviewTimeScale());
+  json.EndObject();
+}
+
+// The status line's measures: live particles of the pool and the last second's mean costs.
+void WriteStatus(plat::JsonWriter& json) {
+  json.Key("status");
+  json.BeginObject();
+  Field(json, "particles", GetLiveParticleCount());
+  Field(json, "pool", GetParticleCapacity());
+  json.Key("ms");
+  json.BeginObject();
+  const FrameCost& cost = GetFrameCost();
+  Field(json, "simulate", cost.ms[static_cast<int>(CostSpan::Simulate)]);
+  Field(json, "draw", cost.ms[static_cast<int>(CostSpan::Draw)]);
+  Field(json, "frame", cost.ms[static_cast<int>(CostSpan::Frame)]);
+  json.EndObject();
   json.EndObject();
 }
 
@@ -433,6 +450,7 @@ std::string BuildStateDump() {
   WriteGlobals(json);
   WriteParticles(json);
   WritePreview(json);
+  WriteStatus(json);
   WriteCamera(json);
   WriteTextures(json);
   WriteScene(json);

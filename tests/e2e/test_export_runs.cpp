@@ -127,7 +127,10 @@ TEST(ExportRun, BadOptionsAreRefusedBeforeAnythingIsDrawn) {
       {"--export sheet " + dir + "/x.png --camera 1,2,3", "--camera"},
       {"--export sheet " + dir + "/x.png --camera 1,2,3,1,2,3", "--camera"},
       {"--export sheet " + dir + "/x.png --frames 5", "--frames"},
+      {"--export sheet " + dir + "/x.png --alpha linear", "--alpha"},
+      {"--export gif " + dir + "/x.gif --alpha premultiplied", "--alpha"},
       {"--export-every 2", "--export-every"},
+      {"--export-loop", "--export-loop"},
   };
   for (const auto& c : cases) {
     const RunResult r = RunEditor("--headless " + c.args);
@@ -138,6 +141,164 @@ TEST(ExportRun, BadOptionsAreRefusedBeforeAnythingIsDrawn) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
+}
+
+namespace {
+
+// The campfire cut down to `slots` (the rest freed), each slot's blend as given.
+std::string CampfireWith(const std::vector<std::pair<int, std::string>>& slots, bool sub = false) {
+  nlohmann::json doc = nlohmann::json::parse(ReadFile(std::string(GLIMMERLOOM_SOURCE_DIR) + "/examples/campfire.glfx"));
+  nlohmann::json& all = doc["emitters"]["slots"];
+  for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+    bool kept = false;
+    for (const auto& [slot, blend] : slots) {
+      if (slot != i) continue;
+      kept = true;
+      all[i]["extras"]["blend"] = blend;
+    }
+    if (!kept) all[i]["inUse"] = 0;
+  }
+  doc["emitters"]["count"] = slots.size();
+  doc["globals"]["sub"] = sub;
+  return doc.dump(2);
+}
+
+}  // namespace
+
+// Added light covers nothing and smoke covers what is behind it: a transparent
+// picture composited over a background gives that background's export.
+TEST(ExportRun, TransparentPicturesOfAddedLightAndSmokeCompositeToTheBackgroundExports) {
+  const std::string dir = FreshDir("export-alpha");
+  // The flame dimmed, so that over grey its light mostly stays below white.
+  auto dimmed = [](std::string text) {
+    nlohmann::json doc = nlohmann::json::parse(text);
+    doc["emitters"]["slots"][0]["color"][3] = 0.12;
+    return doc.dump(2);
+  };
+  WriteFile(dir + "/mixed.glfx", dimmed(CampfireWith({{0, "additive"}, {4, "alpha"}})));
+  WriteFile(dir + "/light.glfx", dimmed(CampfireWith({{0, "additive"}})));
+  auto exportSheet = [&](const std::string& effect, const std::string& name, const std::string& extra) {
+    const RunResult r = RunEditor("--headless --seed 5 --answer ok --export-warmup 30 --export-frames 2 "
+                                  "--export-size 96x96 --camera 0,14,-60,0,14,0 --export sheet " +
+                                  dir + "/" + name + ".png " + extra + " " + dir + "/" + effect + ".glfx");
+    EXPECT_EQ(r.exitCode, 0) << name << "\n" << r.err;
+    return LoadPng(dir + "/" + name + ".png", 4);
+  };
+  Image lightOverGrey;  // the flame alone: where over grey it reached white, the smoke covers a clipped light
+  for (const std::string effect : {"light", "mixed"}) {
+    const Image straight = exportSheet(effect, effect + "-straight", "");
+    const Image premultiplied = exportSheet(effect, effect + "-pre", "--alpha premultiplied");
+    const Image black = exportSheet(effect, effect + "-black", "--background black");
+    const Image grey = exportSheet(effect, effect + "-grey", "--background '#808080'");
+    ASSERT_EQ(straight.w, black.w);
+    // Over black the colour is drawn with the same arithmetic as on a black
+    // background; over grey the coverage was rounded to 8 bits layer by layer
+    // apart from the colour, which may leave a few levels under deep smoke.
+    int worstBlack = 0, worstGrey = 0, lit = 0, covered = 0, compared = 0, offGrey = 0;
+    std::string where;
+    for (int y = 0; y < black.h; ++y) {
+      for (int x = 0; x < black.w; ++x) {
+        const unsigned char* s = straight.At(x, y);
+        const unsigned char* p = premultiplied.At(x, y);
+        const unsigned char* b = black.At(x, y);
+        const unsigned char* g = grey.At(x, y);
+        // Light added over grey beyond white was clipped by the 8-bit target,
+        // at the end or before the smoke (drawn after the flame) covered it.
+        bool saturated = false;
+        for (int c = 0; c < 3; ++c) {
+          saturated |= g[c] == 255 || p[c] + (128 * (255 - p[3]) + 127) / 255 >= 253;
+          if (effect == "mixed") saturated |= lightOverGrey.At(x, y)[c] >= 253;
+        }
+        compared += !saturated;
+        int greyHere = 0;
+        for (int c = 0; c < 3; ++c) {
+          // Straight alpha over black; premultiplied (ONE, ONE_MINUS_SRC_ALPHA) over black and grey.
+          const int overBlack = (s[c] * s[3] + 127) / 255;
+          const int preGrey = p[c] + (128 * (255 - p[3]) + 127) / 255;
+          worstBlack = std::max({worstBlack, std::abs(overBlack - b[c]), std::abs(p[c] - b[c])});
+          if (!saturated) greyHere = std::max(greyHere, std::abs(preGrey - g[c]));
+        }
+        offGrey += greyHere > 2;
+        if (greyHere > worstGrey) {
+          worstGrey = greyHere;
+          where = "at " + std::to_string(x) + "," + std::to_string(y) + ": premultiplied " + std::to_string(p[0]) +
+                  "/" + std::to_string(p[3]) + ", on grey " + std::to_string(g[0]);
+        }
+        lit += b[0] + b[1] + b[2] > 30;
+        covered += p[3] > 128;
+        if (b[0] == 0 && b[1] == 0 && b[2] == 0 && effect == "light") {
+          EXPECT_EQ(s[3], 0) << effect << " " << x << "," << y;
+          EXPECT_EQ(p[3], 0) << effect << " " << x << "," << y;
+        }
+      }
+    }
+    EXPECT_LE(worstBlack, 2) << effect;
+    EXPECT_LE(worstGrey, 4) << effect << " " << where;
+    EXPECT_LE(offGrey * 100, compared) << effect << ": " << offGrey << " of " << compared << " off by more than 2";
+    EXPECT_GT(compared, black.w * black.h / 2) << effect << ": most of the grey picture can be compared";
+    EXPECT_GT(lit, 200) << effect << ": the fire is in the picture";
+    // Light alone covers nothing; the smoke covers the sky behind it.
+    if (effect == "light") EXPECT_EQ(covered, 0);
+    else EXPECT_GT(covered, 200);
+    if (effect == "light") lightOverGrey = grey;
+  }
+}
+
+TEST(ExportRun, SubtractedLightIsRefusedOnATransparentPictureAndExportsOnABackground) {
+  const std::string dir = FreshDir("export-sub");
+  WriteFile(dir + "/own.glfx", CampfireWith({{0, "additive"}, {1, "subtractive"}}));
+  WriteFile(dir + "/global.glfx", CampfireWith({{0, "effect"}}, true));
+  for (const std::string effect : {"own", "global"}) {
+    const std::string sheet = dir + "/" + effect + ".png";
+    const RunResult refused = RunEditor("--headless --answer ok --export sheet " + sheet + " --export-frames 2 " +
+                                        dir + "/" + effect + ".glfx");
+    EXPECT_EQ(refused.exitCode, 2) << effect << "\n" << refused.err;
+    EXPECT_NE(refused.err.find("subtracts light"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(sheet)) << effect;
+    const RunResult drawn = RunEditor("--headless --answer ok --background black --export sheet " + sheet +
+                                      " --export-frames 2 " + dir + "/" + effect + ".glfx");
+    EXPECT_EQ(drawn.exitCode, 0) << effect << "\n" << drawn.err;
+    EXPECT_TRUE(fs::exists(sheet)) << effect;
+  }
+}
+
+// A loop's frames repeat exactly after one loop, so the frame after the last
+// is the first; the seam between the last and the first is as any two neighbours.
+TEST(ExportRun, ALoopRepeatsExactlyAndItsSeamIsLikeAnyTwoNeighbours) {
+  const std::string dir = FreshDir("export-loop");
+  const RunResult r = RunEditor("--headless --seed 3 --answer ok --export-loop --export-frames 240 --export-every 2 "
+                                "--export-size 64x64 --camera 0,14,-60,0,14,0 --background black --export sheet " +
+                                dir + "/loop.png examples/campfire.glfx");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const nlohmann::json json = ReadDump(dir + "/loop.json");
+  ASSERT_TRUE(json.contains("loop")) << json.dump();
+  const int period = json["loop"]["period"], frames = json["frame_count"];
+  EXPECT_GE(json["loop"]["warmup"].get<int>(), 60) << "at least the asked warm-up";
+  EXPECT_EQ(period % 2, 0) << "a loop holds whole frames";
+  const int perLoop = period / 2;
+  ASSERT_EQ(frames % perLoop, 0);
+  EXPECT_EQ(frames, std::max(1, (240 + perLoop / 2) / perLoop) * perLoop) << "as near the asked count as whole loops allow";
+
+  const Image sheet = LoadPng(dir + "/loop.png", 3);
+  const int columns = json["columns"];
+  auto difference = [&](int a, int b) {
+    const int ax = a % columns * 64, ay = a / columns * 64, bx = b % columns * 64, by = b / columns * 64;
+    double sum = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        for (int c = 0; c < 3; ++c) sum += std::abs(sheet.At(ax + x, ay + y)[c] - sheet.At(bx + x, by + y)[c]);
+    return sum / (64.0 * 64.0 * 3.0);
+  };
+  ASSERT_GE(frames, 2 * perLoop) << "two loops, to see the second repeat the first";
+  for (int i = 0; i + perLoop < frames; ++i) EXPECT_EQ(difference(i, i + perLoop), 0.0) << "frame " << i;
+  double neighbours = 0;
+  for (int i = 0; i + 1 < frames; ++i) neighbours += difference(i, i + 1);
+  neighbours /= frames - 1;
+  const double seam = difference(frames - 1, 0);
+  EXPECT_GT(neighbours, 0.0) << "the fire moves";
+  EXPECT_LE(seam, 2.0 * neighbours) << "seam " << seam << " against neighbours " << neighbours;
+  std::printf("loop: %d frames, period %d updates, warm-up %d; seam %.3f, mean of neighbours %.3f\n", frames, period,
+              json["loop"]["warmup"].get<int>(), seam, neighbours);
 }
 
 TEST(ExportRun, AFileThatDoesNotLoadOrAStoppedExportLeavesNothing) {

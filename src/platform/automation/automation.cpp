@@ -90,7 +90,7 @@ bool LanguageFromName(std::string_view name, Language& out) {
 
 enum class Switch {
   Headless, Frames, FixedStep, Seed, Script, Record, Screenshot, DumpState, Answer, Lang, Help,
-  Export, ExportScene, ExportValue  // the export and its framing (export_options.h)
+  Export, ExportScene, ExportLoop, ExportValue  // the export and its framing (export_options.h)
 };
 
 struct SwitchInfo {
@@ -114,6 +114,8 @@ constexpr SwitchInfo kSwitches[] = {
     {"-h", Switch::Help, false},
     {"--export", Switch::Export, true},
     {"--export-scene", Switch::ExportScene, false},
+    {"--export-loop", Switch::ExportLoop, false},
+    {"--alpha", Switch::ExportValue, true},
     {"--export-size", Switch::ExportValue, true},
     {"--export-frames", Switch::ExportValue, true},
     {"--export-every", Switch::ExportValue, true},
@@ -171,6 +173,7 @@ std::string ApplyValue(const SwitchInfo& sw, std::string_view value, Options& o)
     case Switch::FixedStep:
     case Switch::Help:
     case Switch::ExportScene:
+    case Switch::ExportLoop:
       break;
   }
   return {};
@@ -549,6 +552,9 @@ OptionsResult ParseCommandLine(int argc, const char* const* argv) {
         } else if (sw->id == Switch::ExportScene) {
           o.exporting.scene = true;
           if (framing.empty()) framing = sw->name;
+        } else if (sw->id == Switch::ExportLoop) {
+          o.exporting.loop = true;
+          if (framing.empty()) framing = sw->name;
         }
         continue;
       }
@@ -637,6 +643,9 @@ std::string UsageText() {
          "  --export-warmup W       steps run before the first frame (default 60)\n"
          "  --export-scene          the whole scene without the overlay, not the particles alone\n"
          "  --background B          transparent (default), black, white or #RRGGBB\n"
+         "  --alpha A               a transparent picture's alpha: straight (default), or\n"
+         "                          premultiplied for games that blend with (ONE, ONE_MINUS_SRC_ALPHA)\n"
+         "  --export-loop           warm-up and frame count chosen so the last frame leads into the first\n"
          "  --camera EX,EY,EZ,AX,AY,AZ[,FOV]  eye, point looked at and field of view\n"
          "\n"
          "Values may also be written --switch=value. A lone \"--\" ends the switches.\n";

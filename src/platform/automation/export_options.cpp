@@ -124,7 +124,7 @@ std::string Camera(std::string_view name, std::string_view value, ExportOptions&
 
 bool IsExportValueSwitch(std::string_view name) {
   return name == "--export-size" || name == "--export-frames" || name == "--export-every" ||
-         name == "--export-warmup" || name == "--background" || name == "--camera";
+         name == "--export-warmup" || name == "--background" || name == "--camera" || name == "--alpha";
 }
 
 std::string ApplyExportValue(std::string_view name, std::string_view value, ExportOptions& out) {
@@ -134,6 +134,12 @@ std::string ApplyExportValue(std::string_view name, std::string_view value, Expo
   if (name == "--export-warmup") return Count(name, value, 0, 1000000, out.warmup);
   if (name == "--background") return Background(name, value, out);
   if (name == "--camera") return Camera(name, value, out);
+  if (name == "--alpha") {
+    if (value != "straight" && value != "premultiplied")
+      return std::string(name) + ": " + Quoted(value) + " is not straight or premultiplied";
+    out.premultiplied = value == "premultiplied";
+    return {};
+  }
   return std::string(name) + ": not an export switch";
 }
 
@@ -158,6 +164,8 @@ std::string CheckExportOptions(const Options& options, const std::string& framin
     return {};
   }
   if (options.frames > 0) return "--frames: an export sets the run's length itself (see --export-frames)";
+  if (e.premultiplied && e.kind == ExportKind::Gif)
+    return "--alpha premultiplied: a GIF's pixels are either opaque or clear, it has no alpha to premultiply";
   if (e.kind == ExportKind::Sheet) {
     int columns = 0, rows = 0;
     SheetGrid(e.frames, columns, rows);

@@ -187,6 +187,7 @@ void GfxFrame::Reset() {
   states.clear();
   commands.clear();
   drawCalls = 0;
+  timedFirst = timedEnd = -1;
 }
 
 GfxDevice::GfxDevice() {
@@ -478,6 +479,19 @@ HRESULT GfxDevice::Clear(DWORD, const void*, DWORD flags, D3DCOLOR color, float 
   m_frame.commands.push_back(cmd);
   return S_OK;
 }
+
+void GfxDevice::BeginTimedSpan() {
+  FlushRun();
+  m_frame.timedFirst = static_cast<std::int32_t>(m_frame.commands.size());
+  m_frame.timedEnd = -1;
+}
+
+void GfxDevice::EndTimedSpan() {
+  FlushRun();
+  if (m_frame.timedFirst >= 0) m_frame.timedEnd = static_cast<std::int32_t>(m_frame.commands.size());
+}
+
+double GfxDevice::TimedSpanMilliseconds() const { return m_backend ? m_backend->TimedSpanMilliseconds() : -1.0; }
 
 HRESULT GfxDevice::BeginScene() {
   if (m_inScene) return D3DERR_INVALIDCALL;

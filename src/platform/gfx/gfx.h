@@ -160,6 +160,9 @@ struct GfxFrame {
   std::vector<GfxDrawState> states;
   std::vector<GfxCommand> commands;
   std::uint32_t drawCalls = 0;  // draw calls the modules made
+  // The commands [timedFirst, timedEnd) whose time on the graphics device is
+  // measured (none when negative).
+  std::int32_t timedFirst = -1, timedEnd = -1;
   void Reset();
 };
 
@@ -244,10 +247,21 @@ class GfxDevice {
   bool ReadRenderTarget(GfxTexture* target, std::vector<std::uint8_t>& rgba);
 
   // Blended draws made from now on lay their alpha over the target's
-  // ("over": a + d(1 - a)) instead of blending it like their colour. Drawn
+  // ("over": a + d(1 - a)) instead of blending it like their colour; draws
+  // that add to the target (a destination factor of one: additive or
+  // subtractive light) leave its alpha, since light covers nothing. Drawn
   // onto a transparent target, the picture then holds premultiplied colour
   // and its true coverage, which an export turns into straight alpha.
   void SetCoverageAlpha(bool on);
+
+  // The draws recorded between these two calls (once a frame) are timed on
+  // the graphics device when it is replayed; the time of the latest span
+  // whose measure has come back, in milliseconds (negative before the first
+  // or without a timer). The measure arrives a frame or two late: the
+  // replay never waits for it.
+  void BeginTimedSpan();
+  void EndTimedSpan();
+  double TimedSpanMilliseconds() const;
 
   // Called at the end of Present, after the frame was replayed: the window
   // layer shows the back buffer and its own interface there.
@@ -331,6 +345,7 @@ class GfxBackend {
   virtual bool ReadBackBuffer(std::vector<std::uint8_t>& rgba) = 0;
   virtual bool ReadRenderTarget(GfxTexture& target, std::vector<std::uint8_t>& rgba) = 0;
   virtual void DestroyTexture(GfxTexture& texture) = 0;
+  virtual double TimedSpanMilliseconds() const { return -1.0; }
 };
 
 // Releases an owned object, if there is one, and empties the reference.

@@ -429,6 +429,25 @@ struct GlBackend::Impl {
   int targetWidth = 1280, targetHeight = 720;
   bool blendEnabled = false;
   std::uint32_t unblendedDraws = 0;
+  // Timer queries of the timed span, used in turn; one in flight is read
+  // once its result is there, never waited for.
+  static constexpr int TIMERS = 4;
+  GLuint timers[TIMERS] = {};
+  bool timerPending[TIMERS] = {};
+  int nextTimer = 0;
+  double timedMs = -1.0;
+  void CollectTimers() {
+    for (int i = 0; i < TIMERS; ++i) {
+      if (!timerPending[i]) continue;
+      GLint available = 0;
+      glGetQueryObjectiv(timers[i], GL_QUERY_RESULT_AVAILABLE, &available);
+      if (!available) continue;
+      GLuint64 ns = 0;
+      glGetQueryObjectui64v(timers[i], GL_QUERY_RESULT, &ns);
+      timerPending[i] = false;
+      timedMs = static_cast<double>(ns) / 1e6;
+    }
+  }
 
   // The program for a state under the current choice, built on first use.
   // A specialised program that cannot be built falls back to the generic one.
@@ -611,8 +630,11 @@ struct GlBackend::Impl {
       glDisable(GL_POLYGON_OFFSET_POINT);
     }
     if (s.alphaBlend && s.coverageAlpha) {
+      // Light added to (or taken from) what is there covers nothing: the
+      // target's alpha stays; a blend that replaces lays its coverage over it.
       glBlendEquationSeparate(BlendEquation(s.blendOp), GL_FUNC_ADD);
-      glBlendFuncSeparate(BlendFactor(s.srcBlend), BlendFactor(s.destBlend), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      if (s.destBlend == D3DBLEND_ONE) glBlendFuncSeparate(BlendFactor(s.srcBlend), GL_ONE, GL_ZERO, GL_ONE);
+      else glBlendFuncSeparate(BlendFactor(s.srcBlend), BlendFactor(s.destBlend), GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     } else if (s.alphaBlend) {
       glBlendEquation(BlendEquation(s.blendOp));
       glBlendFunc(BlendFactor(s.srcBlend), BlendFactor(s.destBlend));
@@ -688,6 +710,7 @@ struct GlBackend::Impl {
 GlBackend::GlBackend() : m(std::make_unique<Impl>()) {}
 
 GlBackend::~GlBackend() {
+  if (m->timers[0] != 0) glDeleteQueries(Impl::TIMERS, m->timers);
   for (auto& [texture, rt] : m->targets) {
     glDeleteFramebuffers(1, &rt.fbo);
     glDeleteRenderbuffers(1, &rt.depth);
@@ -708,6 +731,7 @@ GlBackend::~GlBackend() {
 }
 
 bool GlBackend::Initialise(std::string& error) {
+  glGenQueries(Impl::TIMERS, m->timers);
   m->vertexShader = Compile(GL_VERTEX_SHADER, "", VERTEX_SHADER, error);
   if (!m->vertexShader) return false;
   m->boundVertexShader = Compile(GL_VERTEX_SHADER, "", BOUND_VERTEX_SHADER, error);
@@ -792,7 +816,17 @@ void GlBackend::Replay(const GfxFrame& frame, GfxStats& stats) {
   m->BindTarget(nullptr);
   std::uint32_t applied = UINT32_MAX;
   bool depthMask = true;
-  for (const GfxCommand& c : frame.commands) {
+  m->CollectTimers();
+  const bool timed = frame.timedFirst >= 0 && frame.timedEnd > frame.timedFirst && m->timers[0] != 0 &&
+                     !m->timerPending[m->nextTimer];
+  for (std::size_t i = 0; i < frame.commands.size(); ++i) {
+    const GfxCommand& c = frame.commands[i];
+    if (timed && i == static_cast<std::size_t>(frame.timedFirst)) glBeginQuery(GL_TIME_ELAPSED, m->timers[m->nextTimer]);
+    if (timed && i == static_cast<std::size_t>(frame.timedEnd)) {
+      glEndQuery(GL_TIME_ELAPSED);
+      m->timerPending[m->nextTimer] = true;
+      m->nextTimer = (m->nextTimer + 1) % Impl::TIMERS;
+    }
     switch (c.kind) {
       case GfxCommandKind::SetTarget:
         m->BindTarget(c.target);
@@ -835,10 +869,17 @@ void GlBackend::Replay(const GfxFrame& frame, GfxStats& stats) {
       }
     }
   }
+  if (timed && static_cast<std::size_t>(frame.timedEnd) >= frame.commands.size()) {
+    glEndQuery(GL_TIME_ELAPSED);
+    m->timerPending[m->nextTimer] = true;
+    m->nextTimer = (m->nextTimer + 1) % Impl::TIMERS;
+  }
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glDepthMask(GL_TRUE);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
+
+double GlBackend::TimedSpanMilliseconds() const { return m->timedMs; }
 
 bool GlBackend::ReadBackBuffer(std::vector<std::uint8_t>& rgba) {
   rgba.resize(static_cast<std::size_t>(m->back.width) * m->back.height * 4);

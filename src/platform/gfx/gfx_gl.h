@@ -49,6 +49,7 @@ class GlBackend final : public GfxBackend {
   bool ReadBackBuffer(std::vector<std::uint8_t>& rgba) override;
   bool ReadRenderTarget(GfxTexture& target, std::vector<std::uint8_t>& rgba) override;
   void DestroyTexture(GfxTexture& texture) override;
+  double TimedSpanMilliseconds() const override;
   // Copies the back buffer 1:1 into the window's framebuffer with its top
   // edge `top` pixels below the window's top edge.
   // Copies the back buffer into the window's rectangle (x, y from the

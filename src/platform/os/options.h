@@ -29,6 +29,8 @@ struct ExportOptions {
   bool hasBackground = false;    // else transparent, or the scene's clear colour with --export-scene
   bool transparent = true;       // with hasBackground: transparent, else backgroundArgb
   std::uint32_t backgroundArgb = 0xFF000000u;
+  bool premultiplied = false;    // a transparent picture's colour is premultiplied by its alpha
+  bool loop = false;             // warm-up and frames chosen so the run closes into a loop
   int width = 256, height = 256;  // of each frame
   int frames = 32;
   int every = 1;    // steps between frames

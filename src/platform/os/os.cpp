@@ -38,6 +38,7 @@ struct State {
   Options options;
   std::string statusText;
   std::string statusSegment;
+  SceneMarker marker;
   std::string clipboard;  // the process's own, headless
   bool started = false;
   InterfaceHooks ui;
@@ -534,6 +535,10 @@ const std::string& StatusText() { return g.statusText; }
 void SetStatusSegment(const std::string& text) { g.statusSegment = text; }
 
 const std::string& StatusSegment() { return g.statusSegment; }
+
+void SetSceneMarker(const SceneMarker& marker) { g.marker = marker; }
+
+const SceneMarker& GetSceneMarker() { return g.marker; }
 
 int MessageBox(HWND, const char* rawText, const char* rawCaption, UINT type) {
   // The texts as the interface's language shows them, everywhere they go.

@@ -125,6 +125,15 @@ const std::string& StatusText();
 // apart from the first, which says where the effect stands.
 void SetStatusSegment(const std::string& text);
 const std::string& StatusSegment();
+// A mark the window draws over the scene at a point of it (scene pixels,
+// 1280 x 720, from the top left): never part of the scene's own picture, so
+// screenshots and exports do not show it.
+struct SceneMarker {
+  bool shown = false;
+  float x = 0.0f, y = 0.0f;
+};
+void SetSceneMarker(const SceneMarker& marker);
+const SceneMarker& GetSceneMarker();
 
 // Modal message box; returns IDOK, IDYES, IDNO or IDCANCEL. Once the
 // program is asked to quit (a termination signal), a box is not shown, or

@@ -129,6 +129,28 @@ void DrawStatusBar() {
   ImGui::PopStyleVar(3);
 }
 
+// The scene's marker (a cross with a circle at its centre), under every
+// panel: dark strokes under light ones, so it shows on sky and on light.
+void DrawSceneMarker() {
+  const SceneMarker& marker = GetSceneMarker();
+  if (!marker.shown) return;
+  const SceneRect scene = CurrentScene();
+  const double scale = SceneScale();
+  const ImVec2 c(static_cast<float>(scene.x + marker.x * scale), static_cast<float>(scene.y + marker.y * scale));
+  if (c.x < scene.x || c.y < scene.y || c.x > scene.x + scene.width || c.y > scene.y + scene.height) return;
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  constexpr float ARM = 11.0f, RADIUS = 4.5f;
+  const ImU32 colors[2] = {IM_COL32(0, 0, 0, 200), IM_COL32(255, 230, 60, 255)};
+  const float widths[2] = {3.5f, 1.5f};
+  for (int pass = 0; pass < 2; ++pass) {
+    draw->AddLine(ImVec2(c.x - ARM, c.y), ImVec2(c.x - RADIUS, c.y), colors[pass], widths[pass]);
+    draw->AddLine(ImVec2(c.x + RADIUS, c.y), ImVec2(c.x + ARM, c.y), colors[pass], widths[pass]);
+    draw->AddLine(ImVec2(c.x, c.y - ARM), ImVec2(c.x, c.y - RADIUS), colors[pass], widths[pass]);
+    draw->AddLine(ImVec2(c.x, c.y + RADIUS), ImVec2(c.x, c.y + ARM), colors[pass], widths[pass]);
+    draw->AddCircle(c, RADIUS, colors[pass], 16, widths[pass]);
+  }
+}
+
 void DrawInterface(Window& w, const std::function<void()>& extra) {
   FeedInterfaceKeys();
   ImGui_ImplOpenGL3_NewFrame();
@@ -150,6 +172,7 @@ void DrawInterface(Window& w, const std::function<void()>& extra) {
   io.KeyAlt = (g.uiMods & KMOD_ALT) != 0;
   io.KeySuper = (g.uiMods & KMOD_GUI) != 0;
   ImGui::NewFrame();
+  DrawSceneMarker();
   DrawMenuBar();
   DrawStatusBar();
   DrawDialogs();
