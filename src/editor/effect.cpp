@@ -74,6 +74,7 @@ EFFECT CaptureEffect(const std::string& effectPath) {
   for (int i = 0; i < EMITTER_MAX; ++i) e.aEmitter[i] = pEmitter[i];
   const glfx::Effect& live = GetLiveEffect();
   for (int i = 0; i < EMITTER_MAX; ++i) e.aExtras[i] = live.aExtras[i];
+  for (int i = 0; i < EMITTER_MAX; ++i) e.aName[i] = GetEmitterName(i);
   e.particleMax = live.particleMax;
   e.nEmitterNum = GetEmitterNum();
   e.nEditIndex = GetEditEmitterIndex();
@@ -114,7 +115,7 @@ bool SameGrid(const EFFECT_GRID& a, const EFFECT_GRID& b) {
 bool SameEffect(const EFFECT& a, const EFFECT& b) {
   if (!SameBytes(a.aEmitter, b.aEmitter) || a.nEmitterNum != b.nEmitterNum || a.nEditIndex != b.nEditIndex) return false;
   for (int i = 0; i < EMITTER_MAX; ++i)
-    if (!(a.aExtras[i] == b.aExtras[i])) return false;
+    if (!(a.aExtras[i] == b.aExtras[i]) || a.aName[i] != b.aName[i]) return false;
   if (a.particleMax != b.particleMax) return false;
   if (!SameBytes(a.gravity, b.gravity) || !SameBytes(a.ambient, b.ambient) || !SameBytes(a.rotation, b.rotation))
     return false;
@@ -189,6 +190,7 @@ bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::strin
   }
   glfx::Effect& live = GetLiveEffect();
   for (int i = 0; i < EMITTER_MAX; ++i) live.aExtras[i] = effect.aExtras[i];
+  for (int i = 0; i < EMITTER_MAX; ++i) SetEmitterName(i, effect.aName[i]);
   live.particleMax = effect.particleMax;
   SetParticleCapacity(effect.particleMax);
   SetEmitterNum(effect.nEmitterNum);

@@ -187,6 +187,9 @@ void WriteEmitters(plat::JsonWriter& json) {
     Field(json, "life", e.life);
     Field(json, "textureIndex", e.textureIndex);
     Field(json, "inUse", static_cast<int>(e.inUse));
+    Field(json, "name", GetEmitterShownName(i));
+    Field(json, "hidden", IsEmitterHidden(i));
+    Field(json, "solo", IsEmitterSolo(i));
     // Written as the effect file writes them; absent when the slot has none.
     const std::string extras = glfx::EncodeEmitterExtras(GetLiveEffect().aExtras[i]);
     if (extras != "{}") {
