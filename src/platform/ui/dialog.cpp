@@ -300,7 +300,10 @@ void DrawDataControl(ControlState& c, const ImVec2& pos, const ImVec2& size) {
     case res::ControlKind::PictureList: {
       const int clicked =
           DrawPictureList(c.images, c.selection, pos, size, std::round(res::LIST_ROW_UNITS * g_unitY));
-      ShowTip(c);
+      // Its rows are items of their own: the tip is for the pointer anywhere over the list.
+      if (c.def->tip && *c.def->tip && ImGui::IsWindowHovered() &&
+          ImGui::IsMouseHoveringRect(pos, ImVec2(pos.x + size.x, pos.y + size.y)))
+        ImGui::SetTooltip("%s", DisplayText(c.def->tip).c_str());
       if (clicked >= 0) Choose(c, clicked, true);
       break;
     }
