@@ -7,6 +7,7 @@
 #include "editor/undo_history.h"
 #include "input/keyboard.h"
 #include "particle/emitter.h"
+#include "particle/emitter_view.h"
 #include "particle/particle.h"
 #include "input/mouse.h"
 #include "platform/os/language.h"

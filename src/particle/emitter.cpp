@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "glfx/effect_format.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "particle/effect_instance.h"
+#include "particle/emitter_view.h"
 #include "particle/particle.h"
 #include "frame/panel_refresh.h"
 #include "view/camera.h"
@@ -21,8 +21,6 @@ EMITTER* g_pEmitter = nullptr;
 int g_nEmitterNum = 0;
 int g_nEditEmitterIndex = 0;
 std::string g_aName[EMITTER_MAX];
-bool g_abHidden[EMITTER_MAX];
-bool g_abSolo[EMITTER_MAX];
 
 bool ValidSlot(int nIndex) { return nIndex >= 0 && nIndex < EMITTER_MAX; }
 
@@ -64,7 +62,8 @@ void AddEmitter() {
     // A new emitter has no extras and the slot's default name, whatever the slot's last one had.
     GetLiveEffect().aExtras[i] = glfx::EmitterExtras{};
     g_aName[i].clear();
-    g_abHidden[i] = g_abSolo[i] = false;
+    SetEmitterHidden(i, false);
+    SetEmitterSolo(i, false);
     CountSlotChange(false, true);
     return;
   }
@@ -91,7 +90,10 @@ void PutEmitter(int nIndex, const EMITTER& emitter) {
   g_aEmitter[nIndex] = emitter;
   CountSlotChange(bWasInUse, emitter.inUse != 0);
   // A freed slot shows its next emitter.
-  if (!emitter.inUse) g_abHidden[nIndex] = g_abSolo[nIndex] = false;
+  if (!emitter.inUse) {
+    SetEmitterHidden(nIndex, false);
+    SetEmitterSolo(nIndex, false);
+  }
 }
 void SetEmitterNum(int nNum) { g_nEmitterNum = nNum < 0 ? 0 : (nNum > EMITTER_MAX ? EMITTER_MAX : nNum); }
 
@@ -167,38 +169,4 @@ std::string GetEmitterShownName(int nIndex) {
 void SetEmitterName(int nIndex, const std::string& name) {
   if (!ValidSlot(nIndex)) return;
   g_aName[nIndex] = name == glfx::DefaultEmitterName(nIndex) ? std::string() : name;
-}
-
-bool IsEmitterHidden(int nIndex) { return ValidSlot(nIndex) && g_abHidden[nIndex]; }
-bool IsEmitterSolo(int nIndex) { return ValidSlot(nIndex) && g_abSolo[nIndex]; }
-void SetEmitterHidden(int nIndex, bool bHidden) {
-  if (ValidSlot(nIndex)) g_abHidden[nIndex] = bHidden;
-}
-void SetEmitterSolo(int nIndex, bool bSolo) {
-  if (ValidSlot(nIndex)) g_abSolo[nIndex] = bSolo;
-}
-
-bool AllEmittersShown() {
-  for (int i = 0; i < EMITTER_MAX; ++i)
-    if (g_abHidden[i] || g_abSolo[i]) return false;
-  return true;
-}
-
-bool IsEmitterShown(int nIndex) {
-  if (!ValidSlot(nIndex)) return true;  // a particle no emitter of the pass gave birth to
-  if (g_abHidden[nIndex]) return false;
-  if (g_abSolo[nIndex]) return true;
-  for (const bool bSolo : g_abSolo)
-    if (bSolo) return false;
-  return true;
-}
-
-void SwapEmitterViews(int a, int b) {
-  if (!ValidSlot(a) || !ValidSlot(b)) return;
-  std::swap(g_abHidden[a], g_abHidden[b]);
-  std::swap(g_abSolo[a], g_abSolo[b]);
-}
-
-void ResetEmitterViews() {
-  for (int i = 0; i < EMITTER_MAX; ++i) g_abHidden[i] = g_abSolo[i] = false;
 }

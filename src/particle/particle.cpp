@@ -8,7 +8,7 @@
 
 #include "glfx/look.h"
 #include "particle/effect_instance.h"
-#include "particle/emitter.h"
+#include "particle/emitter_view.h"
 #include "platform/draw/gfxutil.h"
 #include "platform/math/d3dx_math.h"
 #include "platform/os/os.h"
@@ -199,12 +199,12 @@ void DrawParticle() {
   };
   // Hidden emitters, and the others while some are soloed, are left out of
   // both passes; their particles live on.
-  bool shown[EMITTER_MAX];
+  bool shown[glfx::EMITTER_MAX];
   const bool all = AllEmittersShown();
-  for (int s = 0; s < EMITTER_MAX; ++s) shown[s] = all || IsEmitterShown(s);
+  for (int s = 0; s < glfx::EMITTER_MAX; ++s) shown[s] = all || IsEmitterShown(s);
   auto left = [&](int i) {
     const int owner = instance.Owner(i);
-    return !all && owner >= 0 && owner < EMITTER_MAX && !shown[owner];
+    return !all && owner >= 0 && owner < glfx::EMITTER_MAX && !shown[owner];
   };
   // The effect's pass over the pool, then each emitter with a blend of its own.
   const bool own = instance.AnyOwnBlend();

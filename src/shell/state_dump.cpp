@@ -19,6 +19,7 @@
 #include "input/mouse.h"
 #include "particle/effect_instance.h"
 #include "particle/emitter.h"
+#include "particle/emitter_view.h"
 #include "particle/particle.h"
 #include "particle/preview.h"
 #include "platform/automation/json_writer.h"

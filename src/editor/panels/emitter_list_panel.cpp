@@ -9,6 +9,7 @@
 #include "glfx/effect_format.h"
 #include "particle/effect_instance.h"
 #include "particle/emitter.h"
+#include "particle/emitter_view.h"
 #include "particle/particle.h"
 #include "platform/os/language.h"
 

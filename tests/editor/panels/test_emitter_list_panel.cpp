@@ -15,6 +15,7 @@
 #include "editor/panels/emitter_list_panel.h"
 #include "editor/undo_history.h"
 #include "particle/effect_instance.h"
+#include "particle/emitter_view.h"
 #include "platform/os/language.h"
 #include "platform/ui/dialog.h"
 #include "resources/resources.h"
