@@ -27,5 +27,7 @@ bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::strin
 // Puts back an effect captured earlier in this run (CaptureEffect("")): as
 // ApplyEffect, and the texture table is cut back to the captured one when it
 // has grown since (an undone drop). False with the reason when a texture it
-// needs again can no longer be read; nothing changes then.
+// needs again can no longer be read; nothing changes then. Two emitters the
+// restore exchanges (a move undone or redone) take their running particles,
+// clocks and hide and solo with them.
 bool RestoreEffect(const EFFECT& captured, std::string& error);

@@ -203,11 +203,23 @@ TEST_F(EmitterListTest, CommandsAreOneUndoStepEach) {
     RecordEffectStep(CaptureEffect(""), EDIT_GESTURE{});
     EXPECT_EQ(UndoSteps(), 1u);
     const EFFECT after = CaptureEffect("");
+    // Every live particle with extras follows the emitter that has them, wherever it is.
+    auto followed = [&] {
+      const glfx::Instance& in = GetLiveInstance();
+      for (int i = 0; i < in.Capacity(); ++i) {
+        const int s = in.Extras()[i].slot;
+        if (in.Pool()[i].life != 0 && s >= 0 && !(GetLiveEffect().aExtras[s] == flame)) return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(followed());
     ASSERT_TRUE(UndoEffect());
     EXPECT_TRUE(SameEffect(CaptureEffect(""), before));
     EXPECT_EQ(GetEmitterName(1), "Flame");
+    EXPECT_TRUE(followed()) << "undone";
     ASSERT_TRUE(RedoEffect());
     EXPECT_TRUE(SameEffect(CaptureEffect(""), after));
+    EXPECT_TRUE(followed()) << "redone";
   }
 }
 
