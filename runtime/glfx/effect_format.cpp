@@ -655,13 +655,14 @@ void ReadExtras(Reader& r, const json& v, const std::string& name, EmitterExtras
 }
 
 // One emitter object. `extras` null: the document's version has none, so an
-// `extras` field is refused.
+// `extras` or `name` field is refused. `emitterName` null: the name is not
+// kept (the clipboard's text), so it is not read.
 void ReadEmitter(Reader& r, const json& v, const std::string& name, std::size_t textureCount, EmitterRecord& e,
-                 EmitterExtras* extras) {
+                 EmitterExtras* extras, std::string* emitterName = nullptr) {
   if (!v.is_object()) return r.Fail(name, "must be an object");
   r.OnlyWhenStrict(v, name,
                    {"inUse", "center", "speed", "velocity", "color", "radius", "theta", "theta_offset", "phy",
-                    "phy_offset", "life", "textureIndex", "reserved", "extras"});
+                    "phy_offset", "life", "textureIndex", "reserved", "extras", "name"});
   e.inUse = static_cast<std::uint8_t>(r.Integer(v, name, "inUse", 0, 255));
   e.center = r.Vector(v, name, "center");
   e.speed = r.Vector(v, name, "speed");
@@ -683,6 +684,17 @@ void ReadEmitter(Reader& r, const json& v, const std::string& name, std::size_t 
   if (const auto it = v.find("extras"); it != v.end() && !r.Failed()) {
     if (!extras) return r.Fail(Reader::Join(name, "extras"), "needs version 2");
     ReadExtras(r, *it, Reader::Join(name, "extras"), *extras);
+  }
+  if (const auto it = v.find("name"); it != v.end() && emitterName && !r.Failed()) {
+    const std::string field = Reader::Join(name, "name");
+    if (!extras) return r.Fail(field, "needs version 2");
+    if (!it->is_string()) return r.Fail(field, "must be text");
+    const std::string text = it->get<std::string>();
+    const std::size_t length = Utf8Length(text);
+    if (length < 1 || length > static_cast<std::size_t>(EMITTER_NAME_MAX))
+      return r.Fail(field, "must be 1 to " + std::to_string(EMITTER_NAME_MAX) + " characters long (it has " +
+                               std::to_string(length) + ")");
+    *emitterName = text;
   }
 }
 
@@ -709,6 +721,25 @@ json ExtrasToWrite(Writer& w, const EmitterExtras& extras, const std::string& fi
 }
 
 }  // namespace
+
+std::string DefaultEmitterName(int slot) { return "Emitter " + std::to_string(slot); }
+
+std::size_t Utf8Length(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
+  return n;
+}
+
+bool HasOwnName(const EffectDocument& effect, int slot) {
+  const std::string& name = effect.aName[slot];
+  return !name.empty() && name != DefaultEmitterName(slot);
+}
+
+int EffectFormatVersion(const EffectDocument& effect) {
+  for (int i = 0; i < EMITTER_MAX; ++i)
+    if (HasOwnName(effect, i)) return EFFECT_FORMAT_VERSION;
+  return EffectFormatVersion(static_cast<const Effect&>(effect));
+}
 
 int EffectFormatVersion(const Effect& effect) {
   if (effect.particleMax != PARTICLE_MAX) return EFFECT_FORMAT_VERSION;
@@ -778,6 +809,12 @@ bool EncodeEffect(const EffectDocument& effect, std::string& text, std::string& 
     json slot = w.Emitter(effect.aEmitter[i], field);
     if (json extras = ExtrasToWrite(w, effect.aExtras[i], field + ".extras"); !extras.is_null())
       slot["extras"] = std::move(extras);
+    if (HasOwnName(effect, i)) {
+      const std::size_t length = Utf8Length(effect.aName[i]);
+      if (length > static_cast<std::size_t>(EMITTER_NAME_MAX) && w.error.empty())
+        w.error = field + ".name must be 1 to " + std::to_string(EMITTER_NAME_MAX) + " characters long";
+      slot["name"] = effect.aName[i];
+    }
     slots.push_back(std::move(slot));
   }
   json textures = json::array();
@@ -875,7 +912,10 @@ bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& er
     if (const json* slots = r.Array(*emitters, "emitters", "slots", EMITTER_MAX, EMITTER_MAX)) {
       for (int i = 0; i < EMITTER_MAX && !r.Failed(); ++i)
         ReadEmitter(r, (*slots)[i], "emitters.slots[" + std::to_string(i) + "]", e.textures.size(), e.aEmitter[i],
-                    withExtras ? &e.aExtras[i] : nullptr);
+                    withExtras ? &e.aExtras[i] : nullptr, &e.aName[i]);
+      // A name that is its slot's default is kept as none, as the editor keeps it.
+      for (int i = 0; i < EMITTER_MAX; ++i)
+        if (e.aName[i] == DefaultEmitterName(i)) e.aName[i].clear();
     }
   }
   if (const json* globals = r.Object(doc, "", "globals")) {

@@ -6,10 +6,12 @@
 // particle texture table. The README documents every field. The editor writes
 // and reads it, a game reads it, both through this one codec.
 //
-// An effect whose emitters have no extras and whose pool is the default is
-// written as version 1, exactly as before extras existed; any other as
-// version 2, which adds the effect's `particle_max` and an emitter's
-// `extras` object (only the extras that differ from their defaults).
+// An effect whose emitters have no extras and no names of their own and
+// whose pool is the default is written as version 1, exactly as before
+// extras existed; any other as version 2, which adds the effect's
+// `particle_max`, an emitter's `extras` object (only the extras that differ
+// from their defaults) and its `name` (only one other than its slot's
+// default "Emitter N").
 //
 // Reading checks everything (types, ranges the editor can draw, counts,
 // texture references, keys given twice in one object) and refuses a bad
@@ -64,8 +66,17 @@ struct EffectTexture {
   std::string name;
 };
 
+// An emitter's name: 1 to EMITTER_NAME_MAX characters of UTF-8 text.
+constexpr int EMITTER_NAME_MAX = 64;
+// The name of the emitter in `slot` when it has none of its own: "Emitter 3".
+std::string DefaultEmitterName(int slot);
+// The number of characters (code points) of UTF-8 text.
+std::size_t Utf8Length(std::string_view text);
+
 // The whole document: the effect, and what only the editor shows.
 struct EffectDocument : Effect {
+  // Each slot's name; empty for its default.
+  std::string aName[EMITTER_MAX];
   int nEmitterNum = 0;
   int nEditIndex = 0;
   Vec3 domePosition{0.0f, 0.0f, 0.0f};
@@ -81,8 +92,11 @@ struct EffectDocument : Effect {
 // cannot be written (a number that is not finite) or extras or the pool
 // would not read back as they are (a value out of its range).
 bool EncodeEffect(const EffectDocument& effect, std::string& text, std::string& error);
-// The version EncodeEffect writes for this effect.
+// The version EncodeEffect writes for this effect (the second: with its names).
 int EffectFormatVersion(const Effect& effect);
+int EffectFormatVersion(const EffectDocument& effect);
+// Whether the slot's name is one the file writes: not empty, not the default.
+bool HasOwnName(const EffectDocument& effect, int slot);
 // Reads and checks a document; on a refusal `effect` is left as it was and
 // `error` names the field and the problem. `tooNew`, when given, tells a
 // refusal for a version newer than this reader's.

@@ -160,6 +160,7 @@ void Instance::SetParticle(const Vec3* pCenter, const Vec3* pSpeed, const Vec3* 
   p.colorStep.g = pColor->g / life;
   p.colorStep.b = pColor->b / life;
   m_extra[i].slot = -1;
+  m_extra[i].owner = -1;
   if (p.life != 0) MarkTaken(i);
 }
 
@@ -178,8 +179,10 @@ void Instance::Emit() {
     if (HasExtras(m_effect->aExtras[s])) {
       EmitExtras(s, clock.updates);
     } else {
+      const int i = LowestFree();
       SetParticle(&e.center, &e.speed, &e.velocity, &e.color, e.radius, e.theta, e.theta_offset, e.phy, e.phy_offset,
                   e.life, e.textureIndex);
+      if (i < m_capacity) m_extra[i].owner = s;
     }
   }
 }
@@ -310,7 +313,7 @@ bool Instance::EmitOne(int slot) {
   p.colorStep.r = color.r / l;
   p.colorStep.g = color.g / l;
   p.colorStep.b = color.b / l;
-  m_extra[i] = ParticleExtra{Vec3(0.0f, 0.0f, 0.0f), slot, p.life, angle, spin, frame};
+  m_extra[i] = ParticleExtra{Vec3(0.0f, 0.0f, 0.0f), slot, p.life, angle, spin, frame, slot};
   m_tagged = true;
   if (p.life != 0) MarkTaken(i);
   return true;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace glfx {
 namespace {
@@ -143,7 +144,7 @@ void Instance::Restart(std::uint32_t seed) {
   m_random.Seed(seed);
   for (int i = 0; i < m_capacity; ++i) {
     ResetParticle(m_pool[i]);
-    m_extra[i] = ParticleExtra{Vec3(0.0f, 0.0f, 0.0f), -1, 0, 0.0f, 0.0f, 0};
+    m_extra[i] = ParticleExtra{Vec3(0.0f, 0.0f, 0.0f), -1, 0, 0.0f, 0.0f, 0, -1};
   }
   // Every slot free: whole words of ones, the last one only as far as the pool goes.
   for (std::size_t w = 0; w < m_bitWords; ++w) m_freeBits[w] = ~std::uint64_t{0};
@@ -155,6 +156,16 @@ void Instance::Restart(std::uint32_t seed) {
   m_updates = 0;
   m_microseconds = 0;
   m_advanced = 0;
+}
+
+void Instance::SwapSlots(int a, int b) {
+  if (a == b || a < 0 || b < 0 || a >= EMITTER_MAX || b >= EMITTER_MAX) return;
+  std::swap(m_clock[a], m_clock[b]);
+  auto swapped = [a, b](std::int32_t s) { return s == a ? b : (s == b ? a : s); };
+  for (int i = 0; i < m_capacity; ++i) {
+    m_extra[i].slot = swapped(m_extra[i].slot);
+    m_extra[i].owner = swapped(m_extra[i].owner);
+  }
 }
 
 void Instance::RestartClocks() {

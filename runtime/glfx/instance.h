@@ -33,7 +33,10 @@ struct Direction {
 // What a particle of an emitter with extras carries beyond the record's
 // particle: its slot (-1: a particle of the record's own rules), its life at
 // birth, the speed forces gave it, and what its look drew at birth: its
-// start angle and spin (degrees; degrees a second) and its first flipbook frame.
+// start angle and spin (degrees; degrees a second) and its first flipbook
+// frame. `owner` is the slot of the emitter that gave birth to any particle,
+// with or without extras (-1: set by a caller outside the emission pass), so
+// a viewer can tell every particle's emitter; the simulation never reads it.
 struct ParticleExtra {
   Vec3 velocity;
   std::int32_t slot;
@@ -41,6 +44,7 @@ struct ParticleExtra {
   float angle;
   float spin;
   std::int32_t frame;
+  std::int32_t owner;
 };
 
 struct ParticleLook;
@@ -117,6 +121,13 @@ class Instance {
   // Updates an emitter's clock has run (its prewarm included); 0 before its first.
   std::uint64_t ClockUpdates(int slot) const { return m_clock[slot].updates; }
 
+  // Exchanges emitter slots `a` and `b` as the caller exchanges their records
+  // and extras in the effect: the live particles' slot and owner tags, the
+  // two clocks and their random streams. Stepping then gives the particles
+  // the unexchanged instance would, with the two slots' numbers exchanged
+  // (emission order aside: the lower slot still emits first).
+  void SwapSlots(int a, int b);
+
   // Seconds of play: whole 16 ms updates, the rest carried to the next call
   // (kept in whole microseconds, so many small steps add up exactly).
   void Advance(double seconds);
@@ -141,6 +152,9 @@ class Instance {
     return s >= 0 && glfx::HasLook(m_effect->aExtras[s]);
   }
   ParticleLook Look(int slot) const;
+  // The slot of the emitter that gave birth to the particle in pool slot
+  // `slot` (-1: one set outside the emission pass).
+  int Owner(int slot) const { return m_extra[slot].owner; }
   // True when some particle of an emitter with extras was born since the last restart.
   bool AnyExtrasBorn() const { return m_tagged; }
   // True when some live particle is drawn outside the effect's pass.

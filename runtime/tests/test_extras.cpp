@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -422,6 +424,72 @@ TEST(GlfxExtrasStreams, AnEmitterGoneTakesItsParticles) {
   e.aEmitter[1].inUse = 1;
   in.Step();
   EXPECT_EQ(in.ClockUpdates(1), 1u);
+}
+
+// Every particle born in the emission pass carries its emitter's slot as its
+// owner, with extras or without; `slot` keeps telling extras particles only.
+// Exchanging two slots (records and extras in the effect, tags, clocks and
+// streams in the instance) then plays on exactly as before, the two slots'
+// numbers exchanged: the same particles, wherever in the pool they land.
+TEST(GlfxExtrasStreams, SwappedSlotsPlayOnAsBeforeWithTheirNumbersExchanged) {
+  Effect e;
+  e.aEmitter[0] = glfx::DefaultEmitter();  // the record's own rules, the shared stream
+  e.aEmitter[1] = glfx::DefaultEmitter();
+  e.aEmitter[1].life = 90;
+  e.aExtras[1] = Rate(250.0);
+  e.aExtras[1].acceleration = Vec3(0.0f, 0.02f, 0.0f);
+  e.aExtras[1].lifeRandom = 20.0f;
+  e.aEmitter[4] = glfx::DefaultEmitter();
+  e.aEmitter[4].life = 60;
+  e.aEmitter[4].center = Vec3(30.0f, 0.0f, 0.0f);
+  e.aExtras[4] = Rate(125.0);
+  e.aExtras[4].drag = 0.1f;
+  e.aExtras[4].radiusRandom = 2.0f;
+  Instance plain, swapped;
+  ASSERT_TRUE(plain.Create(&e, glfx::PARTICLE_MAX, 11));
+  ASSERT_TRUE(swapped.Create(&e, glfx::PARTICLE_MAX, 11));
+  for (int k = 0; k < 30; ++k) {
+    plain.Step();
+    swapped.Step();
+  }
+  for (int i = 0; i < plain.Capacity(); ++i) {
+    if (plain.Pool()[i].life == 0) continue;
+    const glfx::ParticleExtra& x = plain.Extras()[i];
+    EXPECT_TRUE(x.owner == 0 || x.owner == 1 || x.owner == 4) << i;
+    EXPECT_EQ(x.slot, x.owner == 0 ? -1 : x.owner) << i;
+  }
+  Effect exchanged = e;
+  std::swap(exchanged.aEmitter[1], exchanged.aEmitter[4]);
+  std::swap(exchanged.aExtras[1], exchanged.aExtras[4]);
+  swapped.SetEffect(&exchanged);
+  swapped.SwapSlots(1, 4);
+  EXPECT_EQ(swapped.ClockUpdates(4), plain.ClockUpdates(1));
+  for (int k = 0; k < 50; ++k) {
+    plain.Step();
+    swapped.Step();
+  }
+  // Every live particle with its state and its tags, the swapped run's slots named as the plain run's.
+  auto particles = [](const Instance& in, bool exchange) {
+    auto back = [exchange](int s) { return exchange && (s == 1 || s == 4) ? 5 - s : s; };
+    std::vector<std::string> out;
+    for (int i = 0; i < in.Capacity(); ++i) {
+      if (in.Pool()[i].life == 0) continue;
+      glfx::ParticleExtra x = in.Extras()[i];
+      // A particle without extras carries only its tags; the rest is whatever its pool slot last held.
+      if (x.slot < 0) x = glfx::ParticleExtra{Vec3(0.0f, 0.0f, 0.0f), -1, 0, 0.0f, 0.0f, 0, x.owner};
+      x.slot = back(x.slot);
+      x.owner = back(x.owner);
+      std::string bytes(reinterpret_cast<const char*>(&in.Pool()[i]), sizeof(glfx::Particle));
+      bytes.append(reinterpret_cast<const char*>(&x), sizeof x);
+      out.push_back(bytes);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> expected = particles(plain, false);
+  EXPECT_GT(expected.size(), 100u);
+  EXPECT_TRUE(particles(swapped, true) == expected);
+  EXPECT_FALSE(particles(swapped, false) == expected) << "the tags did change";
 }
 
 // The effect's pass first, then each own-blend emitter in slot order, one

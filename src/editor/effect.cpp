@@ -7,6 +7,7 @@
 
 #include "particle/effect_instance.h"
 #include "particle/emitter.h"
+#include "particle/emitter_view.h"
 #include "particle/particle.h"
 #include "platform/draw/gfxutil.h"
 #include "platform/draw/image.h"
@@ -74,6 +75,7 @@ EFFECT CaptureEffect(const std::string& effectPath) {
   for (int i = 0; i < EMITTER_MAX; ++i) e.aEmitter[i] = pEmitter[i];
   const glfx::Effect& live = GetLiveEffect();
   for (int i = 0; i < EMITTER_MAX; ++i) e.aExtras[i] = live.aExtras[i];
+  for (int i = 0; i < EMITTER_MAX; ++i) e.aName[i] = GetEmitterName(i);
   e.particleMax = live.particleMax;
   e.nEmitterNum = GetEmitterNum();
   e.nEditIndex = GetEditEmitterIndex();
@@ -114,7 +116,7 @@ bool SameGrid(const EFFECT_GRID& a, const EFFECT_GRID& b) {
 bool SameEffect(const EFFECT& a, const EFFECT& b) {
   if (!SameBytes(a.aEmitter, b.aEmitter) || a.nEmitterNum != b.nEmitterNum || a.nEditIndex != b.nEditIndex) return false;
   for (int i = 0; i < EMITTER_MAX; ++i)
-    if (!(a.aExtras[i] == b.aExtras[i])) return false;
+    if (!(a.aExtras[i] == b.aExtras[i]) || a.aName[i] != b.aName[i]) return false;
   if (a.particleMax != b.particleMax) return false;
   if (!SameBytes(a.gravity, b.gravity) || !SameBytes(a.ambient, b.ambient) || !SameBytes(a.rotation, b.rotation))
     return false;
@@ -129,6 +131,29 @@ bool SameEffect(const EFFECT& a, const EFFECT& b) {
   return true;
 }
 
+namespace {
+
+// Two slots whose emitters (records and extras) were exchanged by the step
+// just undone or redone, a move in the emitter list: the running particles,
+// clocks, streams and views go with their emitters again.
+void FollowExchangedSlots(const EMITTER (&before)[EMITTER_MAX], const glfx::EmitterExtras (&extrasBefore)[EMITTER_MAX]) {
+  const EMITTER* now = GetEmitter();
+  const glfx::EmitterExtras* extrasNow = GetLiveEffect().aExtras;
+  for (int a = 0; a < EMITTER_MAX; ++a) {
+    if (SameBytes(now[a], before[a]) && extrasNow[a] == extrasBefore[a]) continue;
+    for (int b = a + 1; b < EMITTER_MAX; ++b) {
+      if (SameBytes(now[a], before[b]) && SameBytes(now[b], before[a]) && extrasNow[a] == extrasBefore[b] &&
+          extrasNow[b] == extrasBefore[a]) {
+        GetLiveInstance().SwapSlots(a, b);
+        SwapEmitterViews(a, b);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 bool RestoreEffect(const EFFECT& captured, std::string& error) {
   const int count = static_cast<int>(captured.textures.size());
   bool prefix = count <= g_nTextureCount;
@@ -136,7 +161,15 @@ bool RestoreEffect(const EFFECT& captured, std::string& error) {
     prefix = captured.textures[static_cast<std::size_t>(i)].file == GetParticleTextureSource(i);
   // Entries added since go first, so the captured indices name the same textures again.
   if (prefix) TruncateParticleTextures(count);
-  return ApplyEffect(captured, "", error);
+  EMITTER before[EMITTER_MAX];
+  glfx::EmitterExtras extrasBefore[EMITTER_MAX];
+  for (int i = 0; i < EMITTER_MAX; ++i) {
+    before[i] = GetEmitter()[i];
+    extrasBefore[i] = GetLiveEffect().aExtras[i];
+  }
+  if (!ApplyEffect(captured, "", error)) return false;
+  FollowExchangedSlots(before, extrasBefore);
+  return true;
 }
 
 bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::string& error) {
@@ -189,6 +222,7 @@ bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::strin
   }
   glfx::Effect& live = GetLiveEffect();
   for (int i = 0; i < EMITTER_MAX; ++i) live.aExtras[i] = effect.aExtras[i];
+  for (int i = 0; i < EMITTER_MAX; ++i) SetEmitterName(i, effect.aName[i]);
   live.particleMax = effect.particleMax;
   SetParticleCapacity(effect.particleMax);
   SetEmitterNum(effect.nEmitterNum);

@@ -6,6 +6,8 @@
 #include "editor/effect_header.h"
 #include "editor/undo_history.h"
 #include "input/keyboard.h"
+#include "particle/emitter.h"
+#include "particle/emitter_view.h"
 #include "particle/particle.h"
 #include "input/mouse.h"
 #include "platform/os/language.h"
@@ -48,8 +50,9 @@ void TakeAsSaved(const std::string& path) {
 // A new or opened effect is another document: its history starts here, so
 // an undo can never bring back the effect before it and save that over its file.
 void StartNewDocument(const std::string& path) {
-  // A new or opened effect starts every emitter's clock together.
+  // A new or opened effect starts every emitter's clock together, every emitter shown.
   RestartEmitterClocks();
+  ResetEmitterViews();
   TakeAsSaved(path);
   ClearUndoHistory(g_doc.saved);
 }

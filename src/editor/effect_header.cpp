@@ -295,7 +295,8 @@ bool EffectHeaderText(const EFFECT& e, const std::string& sourceName, const std:
   const std::string P = Upper(p);
   std::string h;
   h += "/* " + CommentText(headerName) + ": made by Glimmerloom from " + CommentText(sourceName) + "\n";
-  const bool extras = glfx::EffectFormatVersion(e) > 1;
+  // Extras or a larger pool (names alone make a version 2 file but nothing here).
+  const bool extras = glfx::EffectFormatVersion(static_cast<const glfx::Effect&>(e)) > 1;
   h += "   (" + std::string(EFFECT_FORMAT_NAME) + " version " + std::to_string(glfx::EffectFormatVersion(e)) + ").\n";
   h += "   Emitter slots whose inUse is 0 are free; textureIndex indexes " + p + "_texture_files. */\n";
   h += "#ifndef " + P + "_GLFX_H\n#define " + P + "_GLFX_H\n\n";

@@ -56,8 +56,10 @@ void CutEmitter() {
   EMITTER freed = *pEmitter;
   freed.inUse = 0;
   PutEmitter(GetEditEmitterIndex(), freed);
-  // The extras went to the clipboard with the emitter; the free slot keeps none.
+  // The extras went to the clipboard with the emitter; the free slot keeps
+  // none, and its name goes back to the slot's default (the text holds no name).
   GetLiveEffect().aExtras[GetEditEmitterIndex()] = {};
+  SetEmitterName(GetEditEmitterIndex(), "");
   SetEmitterPanelRefresh(true);
 }
 
@@ -83,6 +85,8 @@ bool PasteEmitter() {
   // extras leaves the slot without any.
   PutEmitter(GetEditEmitterIndex(), pasted);
   GetLiveEffect().aExtras[GetEditEmitterIndex()] = extras;
+  // The text holds no name: the pasted emitter is the slot's default one.
+  SetEmitterName(GetEditEmitterIndex(), "");
   SetEmitterPanelRefresh(true);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "editor/panels/extras_panel.h"
 #include "editor/panels/grid_panel.h"
 #include "editor/panels/particle_panel.h"
+#include "editor/panels/emitter_list_panel.h"
 #include "editor/panels/texture_panel.h"
 #include "editor/settings_panel.h"
 #include "editor/undo_history.h"
@@ -55,6 +56,7 @@ constexpr int ID_PANEL_PARTICLE = 40035;
 constexpr int ID_PANEL_DOME = 40029;
 constexpr int ID_PANEL_EXTRAS = 40100;
 constexpr int ID_PANEL_TEXTURES = 40101;
+constexpr int ID_PANEL_EMITTER_LIST = 40102;
 
 // The items that do something; every other item of menu 101 is unavailable.
 constexpr int ITEMS_WITH_ACTIONS[] = {
@@ -64,7 +66,7 @@ constexpr int ITEMS_WITH_ACTIONS[] = {
     ID_PANEL_FIELD,   ID_PANEL_WALL,         ID_PANEL_DOME,      ID_CLEAR_COLOR,      ID_RENDER_SOLID,
     ID_RENDER_WIREFRAME, ID_RENDER_POINT,    ID_RENDER_FORCE_DWORD, ID_BLEND_ADD,     ID_BLEND_SUB,
     ID_CAMERA_RESET,  ID_ADD_EMITTER,        ID_VERSION,         ID_PANEL_EXTRAS,
-    ID_PANEL_TEXTURES};
+    ID_PANEL_TEXTURES, ID_PANEL_EMITTER_LIST};
 
 using res::IDD_CLEAR_COLOR;
 using res::IDD_EMITTER_EXTRAS;
@@ -220,6 +222,10 @@ void OnMenuCommand(plat::HWND hWnd, plat::WPARAM wParam) {
     case ID_PANEL_TEXTURES:
       // The same: it shows the table when it is made and follows it from then on.
       OpenPanel(hWnd, res::IDD_TEXTURES, TexturePanelProc, nullptr);
+      break;
+    case ID_PANEL_EMITTER_LIST:
+      // The same: it lists the emitters when it is made and follows them from then on.
+      OpenPanel(hWnd, res::IDD_EMITTER_LIST, EmitterListPanelProc, nullptr);
       break;
     default:
       break;  // items without an action

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "glfx/effect_format.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "particle/effect_instance.h"
+#include "particle/emitter_view.h"
 #include "particle/particle.h"
 #include "frame/panel_refresh.h"
 #include "view/camera.h"
@@ -17,6 +20,9 @@ EMITTER (&g_aEmitter)[EMITTER_MAX] = GetLiveEffect().aEmitter;
 EMITTER* g_pEmitter = nullptr;
 int g_nEmitterNum = 0;
 int g_nEditEmitterIndex = 0;
+std::string g_aName[EMITTER_MAX];
+
+bool ValidSlot(int nIndex) { return nIndex >= 0 && nIndex < EMITTER_MAX; }
 
 constexpr float COLOR_STEP = 2.0f;
 
@@ -36,6 +42,8 @@ void InitEmitter() {
   for (glfx::EmitterExtras& x : GetLiveEffect().aExtras) x = glfx::EmitterExtras{};
   g_nEmitterNum = 0;
   g_nEditEmitterIndex = 0;
+  for (std::string& name : g_aName) name.clear();
+  ResetEmitterViews();
   AddEmitter();
   g_pEmitter = GetEmitter();
 }
@@ -51,8 +59,11 @@ void AddEmitter() {
     std::memcpy(reserved, e.reserved, sizeof reserved);
     e = glfx::DefaultEmitter();
     std::memcpy(e.reserved, reserved, sizeof reserved);
-    // A new emitter has no extras, whatever the slot's last one had.
+    // A new emitter has no extras and the slot's default name, whatever the slot's last one had.
     GetLiveEffect().aExtras[i] = glfx::EmitterExtras{};
+    g_aName[i].clear();
+    SetEmitterHidden(i, false);
+    SetEmitterSolo(i, false);
     CountSlotChange(false, true);
     return;
   }
@@ -78,6 +89,11 @@ void PutEmitter(int nIndex, const EMITTER& emitter) {
   const bool bWasInUse = g_aEmitter[nIndex].inUse != 0;
   g_aEmitter[nIndex] = emitter;
   CountSlotChange(bWasInUse, emitter.inUse != 0);
+  // A freed slot shows its next emitter.
+  if (!emitter.inUse) {
+    SetEmitterHidden(nIndex, false);
+    SetEmitterSolo(nIndex, false);
+  }
 }
 void SetEmitterNum(int nNum) { g_nEmitterNum = nNum < 0 ? 0 : (nNum > EMITTER_MAX ? EMITTER_MAX : nNum); }
 
@@ -138,4 +154,19 @@ void SetEditEmitterIndex(int nIndex) {
   if (nIndex < 0) nIndex = 0;
   if (nIndex > EMITTER_MAX - 1) nIndex = EMITTER_MAX - 1;
   g_nEditEmitterIndex = nIndex;
+}
+
+const std::string& GetEmitterName(int nIndex) {
+  static const std::string none;
+  return ValidSlot(nIndex) ? g_aName[nIndex] : none;
+}
+
+std::string GetEmitterShownName(int nIndex) {
+  const std::string& name = GetEmitterName(nIndex);
+  return name.empty() ? glfx::DefaultEmitterName(nIndex) : name;
+}
+
+void SetEmitterName(int nIndex, const std::string& name) {
+  if (!ValidSlot(nIndex)) return;
+  g_aName[nIndex] = name == glfx::DefaultEmitterName(nIndex) ? std::string() : name;
 }

@@ -8,6 +8,7 @@
 
 #include "glfx/look.h"
 #include "particle/effect_instance.h"
+#include "particle/emitter_view.h"
 #include "platform/draw/gfxutil.h"
 #include "platform/math/d3dx_math.h"
 #include "platform/os/os.h"
@@ -196,10 +197,19 @@ void DrawParticle() {
     pDevice->SetTexture(0, valid ? g_apTexture[p.textureIndex] : nullptr);
     pDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * i, 2);
   };
+  // Hidden emitters, and the others while some are soloed, are left out of
+  // both passes; their particles live on.
+  bool shown[glfx::EMITTER_MAX];
+  const bool all = AllEmittersShown();
+  for (int s = 0; s < glfx::EMITTER_MAX; ++s) shown[s] = all || IsEmitterShown(s);
+  auto left = [&](int i) {
+    const int owner = instance.Owner(i);
+    return !all && owner >= 0 && owner < glfx::EMITTER_MAX && !shown[owner];
+  };
   // The effect's pass over the pool, then each emitter with a blend of its own.
   const bool own = instance.AnyOwnBlend();
   for (int i = 0; i < instance.Capacity(); ++i) {
-    if (pool[i].life == 0 || (own && !instance.InEffectPass(i))) continue;
+    if (pool[i].life == 0 || (own && !instance.InEffectPass(i)) || left(i)) continue;
     draw(i);
   }
   if (own) {
@@ -216,7 +226,7 @@ void DrawParticle() {
                               pDevice->SetRenderState(D3DRS_DESTBLEND,
                                                       blend == glfx::Blend::Alpha ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
                             }
-                            draw(i);
+                            if (!left(i)) draw(i);
                           });
     pDevice->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
   }

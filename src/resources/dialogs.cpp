@@ -1,6 +1,9 @@
 // Dialogs 102 (emitter status), 104 (particle status), 105 (sky dome), 106 and
 // 107 (field and wall grids), 108 (screen clear colour), 109 (tool settings),
-// 110 (the edited emitter's extras) and 111 (the texture table).
+// 110 (the edited emitter's extras), 111 (the texture table) and 112 (the
+// emitter list).
+#include <array>
+
 #include "resources/resources.h"
 
 namespace res {
@@ -266,9 +269,52 @@ constexpr DialogControl DIALOG_111[] = {
          "テクスチャの一覧 (番号とファイル名)。クリックで編集中の EMITTER のテクスチャにする"),
 };
 
+// The emitters in use as rows (slot, name, texture, blend), the selected
+// one's name and the commands above them, and beside each row its hide and
+// solo check boxes: row r's are 1100 + r and 1140 + r, hidden while the list
+// has fewer rows.
+constexpr int LIST_TOP = 60;
+constexpr int HIDE_X = 240, SOLO_X = 266;
+constexpr int LIST_ROWS = 32;
+constexpr int EMITTER_LIST_FIXED = 12;
+constexpr int EMITTER_LIST_COUNT = EMITTER_LIST_FIXED + 2 * LIST_ROWS;
+constexpr std::array<DialogControl, EMITTER_LIST_COUNT> EmitterListControls() {
+  std::array<DialogControl, EMITTER_LIST_COUNT> c{{
+      MESSAGE(1010, 6, 4, 284, 8),
+      LABEL("名前", 6, 18, 40, 8),
+      EDIT(1002, 48, 16, 180, 12,
+           "選んだ EMITTER の名前 (1 から 64 文字)。空や長すぎる名前は受け付けず、元の名前のままにする"),
+      BUTTON(1003, "追加", 6, 32, 54, 14, "空いている最初のスロットに EMITTER を加え、それを選ぶ"),
+      BUTTON(1004, "削除", 63, 32, 54, 14, "選んだ EMITTER を除き、その粒子を消す"),
+      BUTTON(1005, "複製", 120, 32, 54, 14,
+             "選んだ EMITTER を設定と名前ごと空いている最初のスロットに写し、写しを選ぶ"),
+      BUTTON(1006, "上へ", 177, 32, 54, 14, "選んだ EMITTER を一覧で 1 つ上の EMITTER とスロットごと入れ替える"),
+      BUTTON(1007, "下へ", 234, 32, 54, 14, "選んだ EMITTER を一覧で 1 つ下の EMITTER とスロットごと入れ替える"),
+      LABEL("スロット・名前・テクスチャ・ブレンド", 6, 50, 230, 8),
+      LABEL("隠す", HIDE_X - 4, 50, 26, 8),
+      LABEL("ソロ", SOLO_X - 2, 50, 26, 8),
+      DATA(ControlKind::PictureList, 1001, 6, LIST_TOP, 228, LIST_ROWS * LIST_ROW_UNITS,
+           "使用中の EMITTER (スロット順)。クリックで編集する EMITTER にする"),
+  }};
+  for (int r = 0; r < LIST_ROWS; ++r) {
+    const int y = LIST_TOP + r * LIST_ROW_UNITS + 1;
+    c[EMITTER_LIST_FIXED + 2 * r] = CHECK(1100 + r, "", HIDE_X, y, 10, 9,
+                          "この行の EMITTER の粒子を描かない (動きはそのまま。保存も元に戻すもしない)");
+    c[EMITTER_LIST_FIXED + 1 + 2 * r] = CHECK(1140 + r, "", SOLO_X, y, 10, 9,
+                          "ソロ: ソロの EMITTER だけを描く (隠したものは隠れたまま。保存も元に戻すもしない)");
+  }
+  return c;
+}
+constexpr std::array<DialogControl, EMITTER_LIST_COUNT> DIALOG_112 = EmitterListControls();
+
 template <std::size_t N>
 constexpr DialogResource DIALOG(int id, const char* caption, int cx, int cy, const DialogControl (&controls)[N]) {
   return {id, caption, cx, cy, "MS Shell Dlg", 8, PANEL_STYLE, controls, N};
+}
+template <std::size_t N>
+constexpr DialogResource DIALOG(int id, const char* caption, int cx, int cy,
+                                const std::array<DialogControl, N>& controls) {
+  return {id, caption, cx, cy, "MS Shell Dlg", 8, PANEL_STYLE, controls.data(), N};
 }
 
 constexpr DialogResource DIALOGS[] = {
@@ -281,6 +327,7 @@ constexpr DialogResource DIALOGS[] = {
     DIALOG(IDD_TOOL_SETTINGS, "ツールの設定", 214, 111, DIALOG_109),
     DIALOG(IDD_EMITTER_EXTRAS, "EMITTER_EXTRA", 634, 418, DIALOG_110),
     DIALOG(IDD_TEXTURES, "TEXTURE", 292, 222, DIALOG_111),
+    DIALOG(IDD_EMITTER_LIST, "EMITTER_LIST", 296, LIST_TOP + LIST_ROWS * LIST_ROW_UNITS + 6, DIALOG_112),
 };
 
 }  // namespace

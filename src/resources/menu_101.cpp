@@ -62,6 +62,7 @@ constexpr MenuEntry MENU_101[] = {
     SEPARATOR,
     ITEM(40100, "EMITTER_EXTRAパネル"),
     ITEM(40101, "TEXTUREパネル"),
+    ITEM(40102, "EMITTER_LISTパネル"),
 
     POPUP("ヘルプ(H)"),
     ITEM(40017, "バージョン情報(A)"),

@@ -56,12 +56,17 @@ constexpr std::uint32_t WS_VSCROLL = 0x00200000u;
 // list of rows with one selected. The rest show what the program gives them:
 // KeyBar a colour gradient with a marker per key, CurvePlot a curve with a
 // point per key (both with the keys as rows, one selected), ColorSwatch a
-// colour that opens a colour editor, Picture an image with a caption, and
-// PictureGrid scrolling thumbnails with captions (one a row, one selected).
+// colour that opens a colour editor, Picture an image with a caption,
+// PictureGrid scrolling thumbnails with captions (one a row, one selected),
+// and PictureList rows of LIST_ROW_UNITS each, a small thumbnail and a
+// caption whose tab-separated parts are its columns (one selected).
 enum class ControlKind {
   Static, Edit, PushButton, DefPushButton, AutoCheckBox, ComboBox, ListBox,
-  KeyBar, CurvePlot, ColorSwatch, Picture, PictureGrid
+  KeyBar, CurvePlot, ColorSwatch, Picture, PictureGrid, PictureList
 };
+// A picture list's rows are this many dialog units tall, so controls placed
+// beside it line up with its rows.
+constexpr int LIST_ROW_UNITS = 11;
 
 constexpr int IDC_STATIC = -1;
 
@@ -102,6 +107,8 @@ constexpr int IDC_SETTINGS_MARKER = 1005;
 constexpr int IDD_EMITTER_EXTRAS = 110;
 // The texture table as thumbnails, to choose the edited emitter's texture.
 constexpr int IDD_TEXTURES = 111;
+// The emitters in use as a list: names, hide and solo, add, delete, duplicate, move.
+constexpr int IDD_EMITTER_LIST = 112;
 
 // The dialog of the given id, or null.
 const DialogResource* FindDialog(int id);

@@ -14,6 +14,7 @@
 #include "editor/panels/emitter_panel.h"
 #include "editor/panels/extras_panel.h"
 #include "editor/panels/particle_panel.h"
+#include "editor/panels/emitter_list_panel.h"
 #include "editor/panels/texture_panel.h"
 #include "editor/tool_settings.h"
 #include "export/export_run.h"
@@ -321,6 +322,7 @@ void Update() {
   RefreshClearColorPanel();
   RefreshExtrasPanel();
   RefreshTexturePanel();
+  RefreshEmitterListPanel();
 }
 
 void Draw() {

@@ -19,6 +19,7 @@
 #include "input/mouse.h"
 #include "particle/effect_instance.h"
 #include "particle/emitter.h"
+#include "particle/emitter_view.h"
 #include "particle/particle.h"
 #include "particle/preview.h"
 #include "platform/automation/json_writer.h"
@@ -188,6 +189,9 @@ void WriteEmitters(plat::JsonWriter& json) {
     Field(json, "life", e.life);
     Field(json, "textureIndex", e.textureIndex);
     Field(json, "inUse", static_cast<int>(e.inUse));
+    Field(json, "name", GetEmitterShownName(i));
+    Field(json, "hidden", IsEmitterHidden(i));
+    Field(json, "solo", IsEmitterSolo(i));
     // Written as the effect file writes them; absent when the slot has none.
     const std::string extras = glfx::EncodeEmitterExtras(GetLiveEffect().aExtras[i]);
     if (extras != "{}") {

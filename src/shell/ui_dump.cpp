@@ -8,6 +8,7 @@
 #include "editor/panels/extras_panel.h"
 #include "editor/panels/grid_panel.h"
 #include "editor/panels/particle_panel.h"
+#include "editor/panels/emitter_list_panel.h"
 #include "editor/panels/texture_panel.h"
 #include "platform/os/language.h"
 #include "platform/ui/dialog.h"
@@ -68,6 +69,7 @@ bool RememberedPanel(int dialog, plat::HWND hwnd) {
     case res::IDD_CLEAR_COLOR: return IsClearColorPanelCopy(hwnd);
     case res::IDD_EMITTER_EXTRAS: return IsExtrasPanelCopy(hwnd);
     case res::IDD_TEXTURES: return IsTexturePanelCopy(hwnd);
+    case res::IDD_EMITTER_LIST: return IsEmitterListPanelCopy(hwnd);
     default: return false;
   }
 }

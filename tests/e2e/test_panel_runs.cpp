@@ -48,12 +48,14 @@ TEST(PanelRun, MenuInTheDumpIsMenu101) {
   EXPECT_EQ(menu[2]["items"].size(), 12u);
   EXPECT_EQ(menu[3]["items"][9],
             nlohmann::json::parse(R"j({"id": 40024, "text": "カメラRESET( &V )", "enabled": true})j"));
-  // オブジェクト: with the extras and texture panels' items (after the trailing
-  // separator, in that order) left out, exactly as menu 101 has it.
+  // オブジェクト: with the extras, texture and emitter list panels' items
+  // (after the trailing separator, in that order) left out, exactly as menu 101 has it.
   nlohmann::json objectItems = menu[4]["items"];
-  ASSERT_EQ(objectItems.size(), 4u);
+  ASSERT_EQ(objectItems.size(), 5u);
   EXPECT_EQ(objectItems[2], nlohmann::json::parse(R"j({"id": 40100, "text": "EMITTER_EXTRAパネル", "enabled": true})j"));
   EXPECT_EQ(objectItems[3], nlohmann::json::parse(R"j({"id": 40101, "text": "TEXTUREパネル", "enabled": true})j"));
+  EXPECT_EQ(objectItems[4], nlohmann::json::parse(R"j({"id": 40102, "text": "EMITTER_LISTパネル", "enabled": true})j"));
+  objectItems.erase(4);
   objectItems.erase(3);
   objectItems.erase(2);
   EXPECT_EQ(objectItems, nlohmann::json::parse(

@@ -279,7 +279,12 @@ TEST(UndoRun, RealWindowTakesBackAMistakeAndCopiesAnEmitter) {
   ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return s["emitters"]["slots"][1]["radius"] == 9.5; }))
       << w.State()["emitters"]["slots"][1];
   d = w.State();
-  EXPECT_EQ(d["emitters"]["slots"][1], d["emitters"]["slots"][0]);
+  // The same emitter, but for the name: the clipboard carries none, so the paste has its slot's default.
+  nlohmann::json pasted = d["emitters"]["slots"][1], copied = d["emitters"]["slots"][0];
+  EXPECT_EQ(pasted["name"], "Emitter 1");
+  pasted.erase("name");
+  copied.erase("name");
+  EXPECT_EQ(pasted, copied);
 
   // 元に戻す from the menu takes the paste back.
   ASSERT_TRUE(w.Choose(2, 40006));

@@ -698,3 +698,61 @@ TEST(EffectFile, AnEmitterOnTheClipboardCarriesItsExtras) {
     EXPECT_EQ(DecodeEmitterText(c.text, plain, texture, error), c.read) << c.what;
   }
 }
+
+// Names of their own go into version 2 and come back; a slot's default name
+// is never written, so an effect named only by default stays version 1, byte
+// for byte. A bad name is refused naming the field, and nothing changes.
+TEST(EffectFile, EmitterNamesRoundTripInVersion2AndBadOnesAreRefused) {
+  const std::string plain = Encoded(Sample());
+  EFFECT defaults = Sample();
+  defaults.aName[2] = "Emitter 2";
+  EXPECT_EQ(Encoded(defaults), plain) << "a default name is not written";
+
+  std::string longest;
+  for (int i = 0; i < glfx::EMITTER_NAME_MAX; ++i) longest += "炎";
+  EFFECT named = Sample();
+  named.aName[3] = "煙 smoke";
+  named.aName[0] = longest;
+  named.aName[5] = "Emitter 5";
+  named.aName[6] = "Emitter 5";  // another slot's default is a name of its own
+  const std::string text = Encoded(named);
+  const json doc = json::parse(text);
+  EXPECT_EQ(doc["version"], 2);
+  EXPECT_EQ(doc["emitters"]["slots"][3]["name"], "煙 smoke");
+  EXPECT_EQ(doc["emitters"]["slots"][0]["name"], longest);
+  EXPECT_FALSE(doc["emitters"]["slots"][5].contains("name"));
+  EXPECT_FALSE(doc["emitters"]["slots"][1].contains("name"));
+  EXPECT_EQ(doc["emitters"]["slots"][6]["name"], "Emitter 5");
+  EFFECT back;
+  std::string error;
+  ASSERT_TRUE(DecodeEffect(text, back, error)) << error;
+  EXPECT_EQ(Bytes(back), Bytes(named));
+  for (int i = 0; i < EMITTER_MAX; ++i) EXPECT_EQ(back.aName[i], i == 5 ? "" : named.aName[i]) << i;
+  EXPECT_EQ(Encoded(back), text);
+
+  struct Case {
+    const char* what;
+    std::function<void(json&)> spoil;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"empty", [](json& d) { d["emitters"]["slots"][3]["name"] = ""; },
+       "emitters.slots[3].name must be 1 to 64 characters long (it has 0)"},
+      {"65 characters", [&](json& d) { d["emitters"]["slots"][3]["name"] = longest + "x"; },
+       "emitters.slots[3].name must be 1 to 64 characters long (it has 65)"},
+      {"not text", [](json& d) { d["emitters"]["slots"][3]["name"] = 42; }, "emitters.slots[3].name must be text"},
+      {"in version 1", [](json& d) { d["version"] = 1; d["emitters"]["slots"].at(0).erase("name"); },
+       "emitters.slots[3].name needs version 2"},
+  };
+  EFFECT before = Sample();
+  before.aName[3] = "kept";
+  for (const Case& c : cases) {
+    json spoilt = doc;
+    c.spoil(spoilt);
+    EFFECT e = before;
+    EXPECT_FALSE(DecodeEffect(spoilt.dump(), e, error)) << c.what;
+    EXPECT_EQ(error, c.expected) << c.what;
+    EXPECT_EQ(Bytes(e), Bytes(before)) << c.what;
+    EXPECT_EQ(e.aName[3], "kept") << c.what;
+  }
+}

@@ -39,7 +39,8 @@ struct ControlState {
   float pointT = 0.0f, pointValue = 0.0f;
   float pendingTop = 0.0f;  // a plot's new top, kept back while a point is dragged so it does not jump
   ControlColor color;            // a swatch's
-  std::vector<UiImage> images;   // a picture's or a grid's
+  std::vector<UiImage> images;   // a picture's, a grid's or a picture list's
+  bool hidden = false;           // not drawn, takes no input
 };
 
 struct DialogState {
@@ -105,7 +106,7 @@ void SendNotification(ControlState& c, WORD code) {
 bool IsList(const ControlState& c) {
   const res::ControlKind k = c.def->kind;
   return k == res::ControlKind::ListBox || k == res::ControlKind::KeyBar || k == res::ControlKind::CurvePlot ||
-         k == res::ControlKind::PictureGrid;
+         k == res::ControlKind::PictureGrid || k == res::ControlKind::PictureList;
 }
 
 bool HasRows(const ControlState& c) { return c.def->kind == res::ControlKind::ComboBox || IsList(c); }
@@ -186,6 +187,13 @@ bool CheckOpen(HWND dialog, std::string& error) {
     return false;
   }
   return true;
+}
+
+// A hidden control takes no input from a script, as from the user.
+bool CheckShown(const ControlState& c, std::string& error) {
+  if (!c.hidden) return true;
+  error = Name(*c.owner) + " control " + std::to_string(c.def->id) + " is hidden";
+  return false;
 }
 
 // --- drawing --------------------------------------------------------------
@@ -286,6 +294,16 @@ void DrawDataControl(ControlState& c, const ImVec2& pos, const ImVec2& size) {
       break;
     case res::ControlKind::PictureGrid: {
       const int clicked = DrawPictureGrid(c.images, c.selection, pos, size);
+      if (clicked >= 0) Choose(c, clicked, true);
+      break;
+    }
+    case res::ControlKind::PictureList: {
+      const int clicked =
+          DrawPictureList(c.images, c.selection, pos, size, std::round(res::LIST_ROW_UNITS * g_unitY));
+      // Its rows are items of their own: the tip is for the pointer anywhere over the list.
+      if (c.def->tip && *c.def->tip && ImGui::IsWindowHovered() &&
+          ImGui::IsMouseHoveringRect(pos, ImVec2(pos.x + size.x, pos.y + size.y)))
+        ImGui::SetTooltip("%s", DisplayText(c.def->tip).c_str());
       if (clicked >= 0) Choose(c, clicked, true);
       break;
     }
@@ -431,7 +449,7 @@ void DrawDialog(DialogState& d, bool& focused) {
     d.unitX = g_unitX;
     d.unitY = g_unitY;
     for (std::size_t i = 0; i < d.controls.size(); ++i)
-      if (!Covered(d, i)) DrawControl(d, *d.controls[i], origin);
+      if (!d.controls[i]->hidden && !Covered(d, i)) DrawControl(d, *d.controls[i], origin);
   }
   ImGui::End();
   if (!open) PressCloseBox(&d.window);
@@ -596,11 +614,15 @@ void SetControlImages(HWND control, const std::vector<ControlImage>& images) {
   if (!c) return;
   ReleaseUiImages(c->images);
   for (const ControlImage& image : images) c->images.push_back(MakeUiImage(image));
-  if (c->def->kind == res::ControlKind::PictureGrid) {
+  if (c->def->kind == res::ControlKind::PictureGrid || c->def->kind == res::ControlKind::PictureList) {
     c->items.clear();
     for (const ControlImage& image : images) c->items.push_back(image.caption);
     if (c->selection >= static_cast<int>(c->items.size())) c->selection = -1;
   }
+}
+
+void ShowControl(HWND control, bool show) {
+  if (ControlState* c = control ? control->control : nullptr) c->hidden = !show;
 }
 
 void SetControlImageView(HWND control, int index, const float uv[4], const std::string& caption) {
@@ -640,6 +662,7 @@ bool TypeIntoControl(HWND dialog, int controlId, const std::string& text, std::s
     error = Name(*dialog->dialog) + " has no edit field " + std::to_string(controlId);
     return false;
   }
+  if (!CheckShown(*c, error)) return false;
   NoteInput(InputEntry::Type, dialog->dialog->def->id, controlId, dialog->dialog->copy, text);
   // The whole text is selected first, so the first character replaces it.
   if (text.empty()) {
@@ -664,6 +687,7 @@ bool ClickControl(HWND dialog, int controlId, std::string& error) {
     error = Name(*dialog->dialog) + " has no button or check box " + std::to_string(controlId);
     return false;
   }
+  if (!CheckShown(*c, error)) return false;
   NoteControl(*c, BN_CLICKED);
   Click(*c, false);
   return true;
@@ -676,6 +700,7 @@ bool SelectControlItem(HWND dialog, int controlId, int index, std::string& error
     error = Name(*dialog->dialog) + " has no drop-down list or list " + std::to_string(controlId);
     return false;
   }
+  if (!CheckShown(*c, error)) return false;
   if (index < 0 || index >= static_cast<int>(c->items.size())) {
     error = Name(*dialog->dialog) + " control " + std::to_string(controlId) + " has no row " + std::to_string(index) +
             " (it has " + std::to_string(c->items.size()) + ")";

@@ -115,7 +115,11 @@ bool GetControlPoint(HWND control, float& t, float& value);
 void SetControlColor(HWND control, const ControlColor& color);
 ControlColor GetControlColor(HWND control);
 
-// Replaces what a picture (its first image) or a grid (one a row) shows.
+// Shows or hides one control of a panel. A hidden control is not drawn and
+// takes no input, from the user or a script; the program still sets and reads it.
+void ShowControl(HWND control, bool show);
+
+// Replaces what a picture (its first image) or a grid or list (one a row) shows.
 void SetControlImages(HWND control, const std::vector<ControlImage>& images);
 // Changes only the part shown and the caption of image `index`, for a
 // picture that steps through the frames of one image.

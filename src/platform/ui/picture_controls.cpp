@@ -282,4 +282,58 @@ int DrawPictureGrid(std::vector<UiImage>& images, int selection, const ImVec2& p
   return clicked;
 }
 
+int DrawPictureList(std::vector<UiImage>& images, int selection, const ImVec2& pos, const ImVec2& size,
+                    float rowHeight) {
+  int clicked = -1;
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImVec2 end(pos.x + size.x, pos.y + size.y);
+  list->AddRectFilled(pos, end, ImGui::GetColorU32(ImGuiCol_FrameBg));
+  const float h = std::max(rowHeight, 1.0f);
+  const float thumb = std::max(1.0f, h - 2.0f);
+  // Columns: the first part (an index) narrow, the last (a short word) at the right, the rest between.
+  const float firstWidth = ImGui::CalcTextSize("00").x + 8.0f;
+  const float lastWidth = std::min(size.x * 0.3f, ImGui::CalcTextSize("MMMMMMMM").x);
+  list->PushClipRect(pos, end, true);
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const ImVec2 a(pos.x, pos.y + std::round(static_cast<float>(i) * h)), b(end.x, a.y + h);
+    if (a.y >= end.y) break;
+    ImGui::SetCursorScreenPos(a);
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::InvisibleButton("##row", ImVec2(std::max(size.x, 1.0f), h))) clicked = static_cast<int>(i);
+    const bool hovered = ImGui::IsItemHovered();
+    ImGui::PopID();
+    const bool sel = static_cast<int>(i) == selection;
+    if (sel) list->AddRectFilled(a, b, IM_COL32(255, 150, 0, 70));
+    else if (hovered) list->AddRectFilled(a, b, ImGui::GetColorU32(ImGuiCol_HeaderHovered));
+    DrawFitted(list, images[i], ImVec2(a.x + 2.0f, a.y + 1.0f), ImVec2(a.x + 2.0f + thumb, a.y + 1.0f + thumb));
+    std::vector<std::string> parts;
+    const std::string& caption = images[i].caption;
+    for (std::size_t from = 0;;) {
+      const auto tab = caption.find('\t', from);
+      parts.push_back(caption.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+      if (tab == std::string::npos) break;
+      from = tab + 1;
+    }
+    const float ty = std::floor(a.y + (h - ImGui::GetFontSize()) * 0.5f);
+    const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+    float x = a.x + thumb + 6.0f;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      const bool last = k + 1 == parts.size() && k > 0;
+      const float right = last ? b.x - 2.0f
+                          : k == 0 && parts.size() > 1 ? x + firstWidth
+                                                       : (parts.size() > 2 ? b.x - lastWidth - 6.0f : b.x - 2.0f);
+      const float left = last ? b.x - lastWidth : x;
+      list->PushClipRect(ImVec2(left, a.y), ImVec2(std::max(left, right), b.y), true);
+      list->AddText(ImVec2(left, ty), text, parts[k].c_str());
+      list->PopClipRect();
+      x = right + 6.0f;
+    }
+    if (sel) list->AddRect(a, b, SELECTED, 0.0f, 0, 2.0f);
+  }
+  list->PopClipRect();
+  list->AddRect(pos, end, ImGui::GetColorU32(ImGuiCol_Border));
+  ImGui::SetCursorScreenPos(pos);
+  return clicked;
+}
+
 }  // namespace plat

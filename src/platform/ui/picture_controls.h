@@ -46,5 +46,9 @@ bool DrawColorSwatch(ControlColor& color, const ImVec2& pos, const ImVec2& size,
 void DrawPicture(std::vector<UiImage>& images, const ImVec2& pos, const ImVec2& size);
 // The thumbnail clicked, -1 for none.
 int DrawPictureGrid(std::vector<UiImage>& images, int selection, const ImVec2& pos, const ImVec2& size);
+// Rows of `rowHeight` pixels, each a thumbnail and its caption's
+// tab-separated parts as columns; the row clicked, -1 for none.
+int DrawPictureList(std::vector<UiImage>& images, int selection, const ImVec2& pos, const ImVec2& size,
+                    float rowHeight);
 
 }  // namespace plat

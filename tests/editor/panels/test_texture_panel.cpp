@@ -135,7 +135,8 @@ TEST_F(TexturePanelTest, FollowsTheEditIndexAndTheTable) {
 }
 
 // Menu item 40101 opens the texture panel right after the extras panel's item
-// in the object popup; without it the popup is exactly what it was.
+// in the object popup, and the emitter list's 40102 follows it; without the
+// two the popup is exactly what it was.
 TEST(Menu, TexturePanelItemFollowsTheExtrasPanelItem) {
   const res::MenuResource* menu = res::FindMenu(res::IDR_MENU_MAIN);
   ASSERT_NE(menu, nullptr);
@@ -151,10 +152,11 @@ TEST(Menu, TexturePanelItemFollowsTheExtrasPanelItem) {
     popup.push_back(e.kind == res::MenuEntryKind::Separator ? "-" : std::to_string(e.id) + " " + e.text);
   }
   const std::vector<std::string> expected = {"40031 EMITTERの追加(&A)", "-", "40100 EMITTER_EXTRAパネル",
-                                             "40101 TEXTUREパネル"};
+                                             "40101 TEXTUREパネル", "40102 EMITTER_LISTパネル"};
   EXPECT_EQ(popup, expected);
   std::vector<std::string> without = popup;
   std::erase(without, "40101 TEXTUREパネル");
+  std::erase(without, "40102 EMITTER_LISTパネル");
   EXPECT_EQ(without, (std::vector<std::string>{"40031 EMITTERの追加(&A)", "-", "40100 EMITTER_EXTRAパネル"}));
   EXPECT_EQ(plat::EnglishText("TEXTUREパネル"), "Textures");
   EXPECT_EQ(plat::EnglishText("EMITTER 3 のテクスチャ"), "Texture of EMITTER 3");
