@@ -12,6 +12,7 @@
 #include "export/export_loop.h"
 #include "export/offscreen.h"
 #include "particle/effect_instance.h"
+#include "particle/emitter_view.h"
 #include "particle/particle.h"
 #include "platform/automation/export_options.h"
 #include "platform/os/path.h"
@@ -167,11 +168,14 @@ bool BeginExport(const plat::Options& options, std::string& error) {
   // Particles alone default to a transparent background; the scene to its own clear colour.
   setup.transparent = e.hasBackground ? e.transparent : !e.scene;
   setup.premultiplied = e.premultiplied;
-  // Light taken away from nothing leaves nothing: a transparent picture cannot show it.
+  // Light taken away from nothing leaves nothing: a transparent picture
+  // cannot show it. Hidden emitters are not drawn, so they do not count.
   if (setup.transparent) {
     const glfx::Effect& effect = GetLiveEffect();
     for (int slot = 0; slot < glfx::EMITTER_MAX; ++slot) {
-      if (effect.aEmitter[slot].inUse == 0 || glfx::BlendOf(effect, slot) != glfx::Blend::Subtractive) continue;
+      if (effect.aEmitter[slot].inUse == 0 || !IsEmitterShown(slot) ||
+          glfx::BlendOf(effect, slot) != glfx::Blend::Subtractive)
+        continue;
       error = "emitter " + std::to_string(slot) +
               " subtracts light, which a transparent picture cannot show; export on a background colour "
               "(--background black, white or #RRGGBB)";

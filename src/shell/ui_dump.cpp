@@ -137,6 +137,17 @@ void WriteLayout(plat::JsonWriter& json) {
   const plat::SceneRect scene = plat::CurrentScene();
   Rect(json, static_cast<float>(scene.x), static_cast<float>(scene.y), static_cast<float>(scene.width),
        static_cast<float>(scene.height));
+  // The edited emitter's marker, in window pixels (null when not drawn).
+  json.Key("marker");
+  if (const plat::SceneMarker& marker = plat::GetSceneMarker(); marker.shown) {
+    const double scale = plat::SceneScale();
+    json.BeginArray();
+    json.Value(static_cast<float>(scene.x + marker.x * scale));
+    json.Value(static_cast<float>(scene.y + marker.y * scale));
+    json.EndArray();
+  } else {
+    json.Null();
+  }
   json.Key("status");
   const plat::SceneRect status = plat::CurrentStatusBar();
   Rect(json, static_cast<float>(status.x), static_cast<float>(status.y), static_cast<float>(status.width),

@@ -134,3 +134,48 @@ TEST(EmitterListRun, RealWindowRowClickAndHideToggle) {
   // The Add and the edit index the row click chose (the file keeps it); the hide box makes none.
   EXPECT_EQ(d["undo"]["steps"], 2);
 }
+
+// The edited emitter's marker belongs to the window: a picture of the screen
+// shows it where the dump says, the editor's own picture of the same scene
+// does not.
+TEST(EmitterMarkerRun, TheWindowShowsTheMarkerAndTheEditorsPictureDoesNot) {
+  if (!Have("Xvfb") || !Have("openbox") || !Have("xdotool") || !Have("import"))
+    GTEST_SKIP() << "needs Xvfb, openbox, xdotool and ImageMagick";
+  RealWindow w;
+  ASSERT_TRUE(w.Start()) << "the editor did not start stepping";
+  ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return s["layout"]["marker"].is_array(); })) << w.State()["layout"];
+  const nlohmann::json layout = w.State()["layout"];
+  const double mx = layout["marker"][0], my = layout["marker"][1];
+  const std::vector<int> g = w.Geometry();
+  const std::string screenPath = TempPath("marker-screen.png"), picturePath = TempPath("marker-picture.png");
+  ASSERT_EQ(std::system(("DISPLAY=" + w.display + " import -window root '" + screenPath + "'").c_str()), 0);
+  const Image screen = LoadPng(screenPath, 3);
+  // The arms' light stroke, a few pixels out from the centre on each side.
+  auto marked = [](const Image& im, double x, double y) {
+    int arms = 0;
+    for (auto [dx, dy] : {std::pair{8, 0}, {-8, 0}, {0, 8}, {0, -8}}) {
+      bool yellow = false;
+      for (int k = -1; k <= 1; ++k) {
+        const int px = static_cast<int>(std::lround(x)) + dx + (dy != 0 ? k : 0);
+        const int py = static_cast<int>(std::lround(y)) + dy + (dx != 0 ? k : 0);
+        if (px < 0 || py < 0 || px >= im.w || py >= im.h) continue;
+        const unsigned char* p = im.At(px, py);
+        yellow = yellow || (p[0] > 220 && p[1] > 190 && p[2] < 120);
+      }
+      arms += yellow;
+    }
+    return arms;
+  };
+  EXPECT_EQ(marked(screen, g[0] + mx, g[1] + my), 4) << "at " << mx << "," << my;
+
+  // The editor's picture of the scene (1280 x 720), where the marker would be.
+  const RunResult r = RunEditor("--headless --fixed-step --frames 30 --answer ok --screenshot " + picturePath);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Image picture = LoadPng(picturePath, 3);
+  const double scale = layout["scene"][2].get<double>() / picture.w;
+  EXPECT_EQ(marked(picture, (mx - layout["scene"][0].get<double>()) / scale,
+                   (my - layout["scene"][1].get<double>()) / scale),
+            0);
+  ::unlink(screenPath.c_str());
+  ::unlink(picturePath.c_str());
+}

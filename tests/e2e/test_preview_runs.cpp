@@ -64,6 +64,10 @@ TEST(PreviewRun, PauseStepAndTimeScalesRunWholeUpdates) {
       const nlohmann::json d = ReadDump(f);
       ASSERT_FALSE(d.is_discarded());
       live.push_back(d["particles"]["live"].get<int>());
+      // The status line's count, and its costs on the fixed clock: nothing measured, so replays stay exact.
+      EXPECT_EQ(d["status"]["particles"], d["particles"]["live"]);
+      EXPECT_EQ(d["status"]["pool"], 4096);
+      for (const char* span : {"simulate", "draw", "frame"}) EXPECT_EQ(d["status"]["ms"][span].get<double>(), 0.0) << span;
       if (f == files.back()) {
         EXPECT_EQ(d["preview"]["paused"], c.paused);
         EXPECT_EQ(d["preview"]["time_scale"].get<float>(), c.scale);
