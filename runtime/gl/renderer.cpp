@@ -398,7 +398,9 @@ GLFX_GL_API glfx_result glfx_gl_draw(glfx_gl_renderer* r, const glfx_effect* eff
       BlendOf(batch.blend, equation, dst);
       if (desc->flags & GLFX_GL_COVERAGE_ALPHA) {
         glBlendEquationSeparate(equation, GL_FUNC_ADD);
-        glBlendFuncSeparate(GL_SRC_ALPHA, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        // Added (or taken) light covers nothing: the target's alpha stays.
+        if (dst == GL_ONE) glBlendFuncSeparate(GL_SRC_ALPHA, dst, GL_ZERO, GL_ONE);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       } else {
         glBlendEquation(equation);
         glBlendFunc(GL_SRC_ALPHA, dst);

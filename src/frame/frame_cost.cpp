@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/os/language.h"
-#include "platform/os/perf_counter.h"
+#include "platform/os/os.h"
 
 namespace {
 
@@ -17,15 +17,11 @@ struct CostWindow {
   FrameCost shown;
 } g_cost;
 
-std::int64_t Now() {
-  LARGE_INTEGER count{};
-  return plat::QueryPerformanceCounter(&count) ? count.QuadPart : 0;
-}
+// The counter under the frame-time panel's (the fixed clock under
+// --fixed-step), read directly: the panel's own reads stay its own.
+std::int64_t Now() { return plat::QueryPerformanceCounter(); }
 
-std::int64_t Frequency() {
-  LARGE_INTEGER frequency{};
-  return plat::QueryPerformanceFrequency(&frequency) ? frequency.QuadPart : 0;
-}
+std::int64_t Frequency() { return plat::QueryPerformanceFrequency(); }
 
 }  // namespace
 

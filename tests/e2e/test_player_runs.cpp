@@ -60,7 +60,8 @@ TEST(PlayerRun, PicturesEqualTheEditorsExportOfTheSameFrame) {
   const Case cases[] = {
       {"additive-turning", {Blend::Additive, true, false, {0.02f, 0.03f, 0.05f}}, "transparent", 60, "0,12,-50,0,0,0"},
       {"additive-black", {Blend::Additive, true, false, {0.02f, 0.03f, 0.05f}}, "black", 45, "20,30,-40,0,5,0,45"},
-      {"subtractive", {Blend::Subtractive, false, false, {0.3f, 0.2f, 0.1f}}, "transparent", 60, "0,12,-50,0,0,0"},
+      // Subtraction needs something to take light from: a transparent picture is refused.
+      {"subtractive", {Blend::Subtractive, false, false, {0.3f, 0.2f, 0.1f}}, "'#808080'", 60, "0,12,-50,0,0,0"},
       {"subtractive-white", {Blend::Subtractive, true, false, {0.0f, 3.0f, 0.0f}}, "white", 60, "0,12,-50,0,0,0"},
       {"alpha", {Blend::Alpha, false, false, {0.3f, 0.2f, 0.1f}}, "transparent", 60, "-30,5,-30,0,0,0,70"},
       {"alpha-black", {Blend::Alpha, true, false, {0.01f, 0.04f, 0.02f}}, "black", 70, "0,12,-50,0,0,0"},

@@ -33,12 +33,11 @@ void PictureProjection(float fovDegrees, int width, int height, float projection
 
 void Unpremultiply(std::vector<std::uint8_t>& rgba) {
   for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-    const unsigned a = rgba[i + 3];
-    if (a == 255) continue;
-    if (a == 0) {
-      rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
-      continue;
-    }
+    // Light without coverage raises the alpha to the brightest channel, as the editor's export does.
+    unsigned a = rgba[i + 3];
+    for (int c = 0; c < 3; ++c) a = rgba[i + c] > a ? rgba[i + c] : a;
+    rgba[i + 3] = static_cast<std::uint8_t>(a);
+    if (a == 255 || a == 0) continue;
     for (int c = 0; c < 3; ++c) {
       const unsigned v = (rgba[i + c] * 255u + a / 2) / a;
       rgba[i + c] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
