@@ -735,7 +735,14 @@ bool HasOwnName(const EffectDocument& effect, int slot) {
   return !name.empty() && name != DefaultEmitterName(slot);
 }
 
+bool IsUsableView(const Vec3& eye, const Vec3& at, float fov) {
+  for (const float v : {eye.x, eye.y, eye.z, at.x, at.y, at.z})
+    if (!std::isfinite(v)) return false;
+  return !(eye.x == at.x && eye.y == at.y && eye.z == at.z) && fov > 0.0f && fov < 180.0f;
+}
+
 int EffectFormatVersion(const EffectDocument& effect) {
+  if (effect.view.kept) return EFFECT_FORMAT_VERSION;
   for (int i = 0; i < EMITTER_MAX; ++i)
     if (HasOwnName(effect, i)) return EFFECT_FORMAT_VERSION;
   return EffectFormatVersion(static_cast<const Effect&>(effect));
@@ -847,6 +854,13 @@ bool EncodeEffect(const EffectDocument& effect, std::string& text, std::string& 
                 std::to_string(EFFECT_PARTICLE_MAX);
     doc["particle_max"] = effect.particleMax;
   }
+  if (effect.view.kept) {
+    if (!IsUsableView(effect.view.eye, effect.view.at, effect.view.fov) && w.error.empty())
+      w.error = "view needs an eye apart from the point looked at and a field of view between 0 and 180 degrees";
+    doc["view"] = json{{"eye", w.Vector(effect.view.eye, "view.eye")},
+                       {"at", w.Vector(effect.view.at, "view.at")},
+                       {"fov", w.Number(effect.view.fov, "view.fov")}};
+  }
   if (!w.error.empty()) {
     error = w.error;
     return false;
@@ -886,7 +900,7 @@ bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& er
     }
   }
   r.strict = withExtras;
-  r.OnlyWhenStrict(doc, "", {"format", "version", "emitters", "globals", "scene", "textures", "particle_max"});
+  r.OnlyWhenStrict(doc, "", {"format", "version", "emitters", "globals", "scene", "textures", "particle_max", "view"});
 
   // The texture table first: the emitters' indices refer to it.
   if (const json* textures = r.Array(doc, "", "textures", 0, EFFECT_TEXTURE_MAX)) {
@@ -948,6 +962,21 @@ bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& er
       r.Fail("particle_max", "needs version 2");
     else
       e.particleMax = static_cast<int>(r.Integer(doc, "", "particle_max", EFFECT_PARTICLE_MIN, EFFECT_PARTICLE_MAX));
+  }
+  // The kept camera: version 2 only.
+  if (doc.contains("view") && !r.Failed()) {
+    if (!withExtras) {
+      r.Fail("view", "needs version 2");
+    } else if (const json* view = r.Object(doc, "", "view")) {
+      r.Only(*view, "view", {"eye", "at", "fov"});
+      e.view.eye = r.Vector(*view, "view", "eye");
+      e.view.at = r.Vector(*view, "view", "at");
+      if (const json* fov = r.Member(*view, "view", "fov")) e.view.fov = r.Amount(*fov, "view.fov", 0.0, true, 180.0);
+      if (!r.Failed() && !(e.view.fov < 180.0f)) r.Fail("view.fov", "must be more than 0 and less than 180");
+      if (!r.Failed() && e.view.eye.x == e.view.at.x && e.view.eye.y == e.view.at.y && e.view.eye.z == e.view.at.z)
+        r.Fail("view.at", "must differ from view.eye");
+      e.view.kept = !r.Failed();
+    }
   }
   if (r.Failed()) {
     error = r.error;

@@ -11,7 +11,7 @@
 // extras existed; any other as version 2, which adds the effect's
 // `particle_max`, an emitter's `extras` object (only the extras that differ
 // from their defaults) and its `name` (only one other than its slot's
-// default "Emitter N").
+// default "Emitter N") and the effect's `view` (only when the user kept one).
 //
 // Reading checks everything (types, ranges the editor can draw, counts,
 // texture references, keys given twice in one object) and refuses a bad
@@ -73,6 +73,18 @@ std::string DefaultEmitterName(int slot);
 // The number of characters (code points) of UTF-8 text.
 std::size_t Utf8Length(std::string_view text);
 
+// A camera kept with the effect: where exports look from unless told
+// otherwise. Kept only when the user asks; the eye and the point looked at
+// differ, the vertical field of view lies strictly between 0 and 180 degrees.
+struct EffectView {
+  bool kept = false;
+  Vec3 eye{0.0f, 0.0f, 0.0f};
+  Vec3 at{0.0f, 0.0f, 0.0f};
+  float fov = 60.0f;
+};
+// Whether a view can be kept: finite, the eye off the point looked at, a usable field of view.
+bool IsUsableView(const Vec3& eye, const Vec3& at, float fov);
+
 // The whole document: the effect, and what only the editor shows.
 struct EffectDocument : Effect {
   // Each slot's name; empty for its default.
@@ -86,6 +98,7 @@ struct EffectDocument : Effect {
   EffectGrid wall;
   Color clearColor{0.75294f, 0.75294f, 0.75294f, 0.0f};
   std::vector<EffectTexture> textures;
+  EffectView view;
 };
 
 // The document's text. False, with `error` naming the field, when a value

@@ -17,6 +17,7 @@
 #include "scene/mesh_field.h"
 #include "scene/mesh_wall.h"
 #include "scene/sky_dome.h"
+#include "view/kept_view.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ EFFECT CaptureEffect(const std::string& effectPath) {
   e.field = GridOf(GetMeshField());
   e.wall = GridOf(GetMeshWall());
   e.clearColor = GetClearColor();
+  e.view = GetKeptView();
   const fs::path folder = FolderOf(effectPath);
   for (int i = 0; i < g_nTextureCount; ++i) {
     const fs::path source(GetParticleTextureSource(i));
@@ -111,13 +113,16 @@ bool SameBytes(const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof
 bool SameGrid(const EFFECT_GRID& a, const EFFECT_GRID& b) {
   return SameBytes(a.corner, b.corner) && a.rows == b.rows && a.columns == b.columns && SameBytes(a.blockSize, b.blockSize);
 }
+bool SameView(const glfx::EffectView& a, const glfx::EffectView& b) {
+  return a.kept == b.kept && (!a.kept || (SameBytes(a.eye, b.eye) && SameBytes(a.at, b.at) && SameBytes(a.fov, b.fov)));
+}
 }  // namespace
 
 bool SameEffect(const EFFECT& a, const EFFECT& b) {
   if (!SameBytes(a.aEmitter, b.aEmitter) || a.nEmitterNum != b.nEmitterNum || a.nEditIndex != b.nEditIndex) return false;
   for (int i = 0; i < EMITTER_MAX; ++i)
     if (!(a.aExtras[i] == b.aExtras[i]) || a.aName[i] != b.aName[i]) return false;
-  if (a.particleMax != b.particleMax) return false;
+  if (a.particleMax != b.particleMax || !SameView(a.view, b.view)) return false;
   if (!SameBytes(a.gravity, b.gravity) || !SameBytes(a.ambient, b.ambient) || !SameBytes(a.rotation, b.rotation))
     return false;
   if (a.bAdd != b.bAdd || a.bSub != b.bSub || a.bAutoRotation != b.bAutoRotation || a.bLighting != b.bLighting)
@@ -244,6 +249,9 @@ bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::strin
   if (!SameGrid(GridOf(GetMeshWall()), effect.wall))
     RebuildMeshWallGrid(effect.wall.corner, effect.wall.rows, effect.wall.columns, effect.wall.blockSize);
   SetClearColor(effect.clearColor);
+  // An effect opened with a view of its own is seen from it; an undone step only changes what is kept.
+  SetKeptView(effect.view);
+  if (!effectPath.empty()) PlaceCameraAtKeptView();
   SetEmitterPanelRefresh(true);
   SetParticlePanelRefresh(true);
   SetDomePanelRefresh(true);

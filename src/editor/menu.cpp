@@ -57,6 +57,9 @@ constexpr int ID_PANEL_DOME = 40029;
 constexpr int ID_PANEL_EXTRAS = 40100;
 constexpr int ID_PANEL_TEXTURES = 40101;
 constexpr int ID_PANEL_EMITTER_LIST = 40102;
+constexpr int ID_FILE_EXPORT = 40103;
+
+plat::DLGPROC g_exportPanelProc = nullptr;
 
 // The items that do something; every other item of menu 101 is unavailable.
 constexpr int ITEMS_WITH_ACTIONS[] = {
@@ -66,7 +69,7 @@ constexpr int ITEMS_WITH_ACTIONS[] = {
     ID_PANEL_FIELD,   ID_PANEL_WALL,         ID_PANEL_DOME,      ID_CLEAR_COLOR,      ID_RENDER_SOLID,
     ID_RENDER_WIREFRAME, ID_RENDER_POINT,    ID_RENDER_FORCE_DWORD, ID_BLEND_ADD,     ID_BLEND_SUB,
     ID_CAMERA_RESET,  ID_ADD_EMITTER,        ID_VERSION,         ID_PANEL_EXTRAS,
-    ID_PANEL_TEXTURES, ID_PANEL_EMITTER_LIST};
+    ID_PANEL_TEXTURES, ID_PANEL_EMITTER_LIST, ID_FILE_EXPORT};
 
 using res::IDD_CLEAR_COLOR;
 using res::IDD_EMITTER_EXTRAS;
@@ -107,6 +110,8 @@ bool HasAction(int id) {
 }
 
 }  // namespace
+
+void SetExportPanelProc(plat::DLGPROC proc) { g_exportPanelProc = proc; }
 
 void InitMenu(plat::HWND hWnd) {
   const res::MenuResource* menu = res::FindMenu(res::IDR_MENU_MAIN);
@@ -226,6 +231,9 @@ void OnMenuCommand(plat::HWND hWnd, plat::WPARAM wParam) {
     case ID_PANEL_EMITTER_LIST:
       // The same: it lists the emitters when it is made and follows them from then on.
       OpenPanel(hWnd, res::IDD_EMITTER_LIST, EmitterListPanelProc, nullptr);
+      break;
+    case ID_FILE_EXPORT:
+      if (g_exportPanelProc) OpenPanel(hWnd, res::IDD_EXPORT, g_exportPanelProc, nullptr);
       break;
     default:
       break;  // items without an action

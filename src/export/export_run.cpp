@@ -154,6 +154,46 @@ std::string CheckExportTargets(const plat::Options& options) {
   return {};
 }
 
+exporting::PictureSetup PictureSetupFor(const plat::ExportOptions& e) {
+  exporting::PictureSetup setup;
+  setup.width = e.width;
+  setup.height = e.height;
+  setup.scene = e.scene;
+  setup.transparent = e.hasBackground ? e.transparent : !e.scene;
+  setup.premultiplied = e.premultiplied;
+  setup.background = e.hasBackground ? e.backgroundArgb : (static_cast<D3DCOLOR>(GetClearColor()) | 0xFF000000u);
+  return setup;
+}
+
+exporting::ExportPlan ExportPlanFor(const plat::ExportOptions& e, const exporting::PictureSetup& setup,
+                                    const std::string& source, int loopPeriod) {
+  exporting::ExportPlan plan;
+  plan.kind = e.kind;
+  plan.path = e.path;
+  plan.source = source;
+  plan.width = e.width;
+  plan.height = e.height;
+  plan.frames = e.frames;
+  plan.every = e.every;
+  plan.loopPeriod = loopPeriod;
+  plan.warmup = e.warmup;
+  plan.transparent = setup.transparent;
+  plan.premultiplied = setup.transparent && setup.premultiplied;
+  plan.background = setup.background;
+  return plan;
+}
+
+std::string SubtractedLightProblem(const glfx::Effect& effect, const bool (&shown)[glfx::EMITTER_MAX]) {
+  for (int slot = 0; slot < glfx::EMITTER_MAX; ++slot) {
+    if (effect.aEmitter[slot].inUse == 0 || !shown[slot] || glfx::BlendOf(effect, slot) != glfx::Blend::Subtractive)
+      continue;
+    return "emitter " + std::to_string(slot) +
+           " subtracts light, which a transparent picture cannot show; export on a background colour "
+           "(--background black, white or #RRGGBB)";
+  }
+  return {};
+}
+
 bool BeginExport(const plat::Options& options, std::string& error) {
   const plat::ExportOptions& e = options.exporting;
   g_export.options = e;
@@ -161,28 +201,14 @@ bool BeginExport(const plat::Options& options, std::string& error) {
     PlaceCamera(D3DXVECTOR3(e.eye[0], e.eye[1], e.eye[2]), D3DXVECTOR3(e.lookAt[0], e.lookAt[1], e.lookAt[2]), e.fov);
   }
 
-  exporting::PictureSetup setup;
-  setup.width = e.width;
-  setup.height = e.height;
-  setup.scene = e.scene;
-  // Particles alone default to a transparent background; the scene to its own clear colour.
-  setup.transparent = e.hasBackground ? e.transparent : !e.scene;
-  setup.premultiplied = e.premultiplied;
-  // Light taken away from nothing leaves nothing: a transparent picture
-  // cannot show it. Hidden emitters are not drawn, so they do not count.
+  const exporting::PictureSetup setup = PictureSetupFor(e);
+  // Hidden emitters are not drawn, so they do not count.
   if (setup.transparent) {
-    const glfx::Effect& effect = GetLiveEffect();
-    for (int slot = 0; slot < glfx::EMITTER_MAX; ++slot) {
-      if (effect.aEmitter[slot].inUse == 0 || !IsEmitterShown(slot) ||
-          glfx::BlendOf(effect, slot) != glfx::Blend::Subtractive)
-        continue;
-      error = "emitter " + std::to_string(slot) +
-              " subtracts light, which a transparent picture cannot show; export on a background colour "
-              "(--background black, white or #RRGGBB)";
-      return false;
-    }
+    bool shown[glfx::EMITTER_MAX];
+    for (int slot = 0; slot < glfx::EMITTER_MAX; ++slot) shown[slot] = IsEmitterShown(slot);
+    error = SubtractedLightProblem(GetLiveEffect(), shown);
+    if (!error.empty()) return false;
   }
-  setup.background = e.hasBackground ? e.backgroundArgb : (static_cast<D3DCOLOR>(GetClearColor()) | 0xFF000000u);
   if (!g_export.offscreen.Create(setup)) {
     error = "the offscreen picture of " + std::to_string(e.width) + "x" + std::to_string(e.height) + " cannot be made";
     return false;
@@ -213,19 +239,7 @@ bool BeginExport(const plat::Options& options, std::string& error) {
   }
   const plat::ExportOptions& run = g_export.options;
 
-  exporting::ExportPlan plan;
-  plan.kind = e.kind;
-  plan.path = e.path;
-  plan.source = SourcePath(options.emitterFile);
-  plan.width = e.width;
-  plan.height = e.height;
-  plan.frames = run.frames;
-  plan.every = e.every;
-  plan.loopPeriod = g_export.loopPeriod;
-  plan.warmup = run.warmup;
-  plan.transparent = setup.transparent;
-  plan.premultiplied = setup.transparent && setup.premultiplied;
-  plan.background = setup.background;
+  const exporting::ExportPlan plan = ExportPlanFor(run, setup, SourcePath(options.emitterFile), g_export.loopPeriod);
   g_export.sink = std::make_unique<exporting::ExportSink>(plan);
   if (!g_export.sink->Start(error)) {
     g_export.sink.reset();

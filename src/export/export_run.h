@@ -6,11 +6,27 @@
 
 #include <string>
 
+#include "export/export_sink.h"
+#include "export/offscreen.h"
+#include "glfx/effect.h"
 #include "platform/os/options.h"
 
 // Checks the export's source file and where it goes, before the editor
 // starts: one line naming the switch and the problem, else empty.
 std::string CheckExportTargets(const plat::Options& options);
+
+// The picture an export's options ask for: the particles alone on a
+// transparent background unless told otherwise, the scene on the effect's
+// clear colour.
+exporting::PictureSetup PictureSetupFor(const plat::ExportOptions& e);
+// What the writer is told of a run of these options (`e` with a loop's own
+// warm-up and frames); `source` is the file exported ("" for none).
+exporting::ExportPlan ExportPlanFor(const plat::ExportOptions& e, const exporting::PictureSetup& setup,
+                                    const std::string& source, int loopPeriod);
+
+// Light taken away from nothing leaves nothing: why a transparent picture
+// cannot show the effect (the first shown emitter that subtracts), else empty.
+std::string SubtractedLightProblem(const glfx::Effect& effect, const bool (&shown)[glfx::EMITTER_MAX]);
 
 // Starts the export once the editor is up and the file of the command line
 // is loaded (the camera placed, the offscreen target and the encoder ready).

@@ -25,6 +25,16 @@ void Offscreen::Release() { SafeRelease(m_texture); }
 
 void Offscreen::Draw() {
   GfxDevice* device = GetDevice();
+  if (device == nullptr) return;
+  PictureCamera camera;
+  device->GetTransform(D3DTS_VIEW, &camera.view);
+  device->GetTransform(D3DTS_PROJECTION, &camera.projection);
+  camera.inverseView = GetInverseViewMatrix();
+  Draw(camera, [] { DrawParticle(); });
+}
+
+void Offscreen::Draw(const PictureCamera& camera, const std::function<void()>& particles) {
+  GfxDevice* device = GetDevice();
   if (device == nullptr || m_texture == nullptr) return;
   GfxSurface* back = nullptr;
   GfxSurface* surface = nullptr;
@@ -34,10 +44,12 @@ void Offscreen::Draw() {
 
   // The camera's projection is made for the 16:9 back buffer: the same field
   // of view over this picture's width.
-  D3DXMATRIX projection;
+  D3DXMATRIX view, projection;
+  device->GetTransform(D3DTS_VIEW, &view);
   device->GetTransform(D3DTS_PROJECTION, &projection);
-  D3DXMATRIX wide = projection;
-  wide.m[0][0] = projection.m[1][1] * static_cast<float>(m_setup.height) / static_cast<float>(m_setup.width);
+  D3DXMATRIX wide = camera.projection;
+  wide.m[0][0] = camera.projection.m[1][1] * static_cast<float>(m_setup.height) / static_cast<float>(m_setup.width);
+  device->SetTransform(D3DTS_VIEW, &camera.view);
   device->SetTransform(D3DTS_PROJECTION, &wide);
 
   const D3DCOLOR clear = m_setup.transparent ? 0x00000000u : m_setup.background;
@@ -49,10 +61,11 @@ void Offscreen::Draw() {
       DrawSkyDome();
       DrawShadow();
     }
-    DrawParticle();
+    particles();
     device->EndScene();
   }
   device->SetCoverageAlpha(false);
+  device->SetTransform(D3DTS_VIEW, &view);
   device->SetTransform(D3DTS_PROJECTION, &projection);
   device->SetRenderTarget(0, back);
   SafeRelease(surface);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/gfx/gfx.h"
@@ -18,6 +19,12 @@ struct PictureSetup {
   bool transparent = true;   // else opaque, on `background`
   bool premultiplied = false;  // transparent pictures keep colour premultiplied by alpha
   D3DCOLOR background = 0xFF000000u;
+};
+
+// The camera a picture is taken with: its view and projection (made for the
+// window's 16:9) and the view's inverse rotation the squares face along.
+struct PictureCamera {
+  D3DXMATRIX view, projection, inverseView;
 };
 
 // A render target of one size, kept between pictures.
@@ -34,7 +41,11 @@ class Offscreen {
 
   // Records the picture's draws into the device's current frame, leaving the
   // back buffer as the target again. Call before the frame's Present.
+  // The editor's camera and particles as they are now:
   void Draw();
+  // Another camera, and the particles `particles` draws (with the squares
+  // facing that camera); the device's transforms are put back after.
+  void Draw(const PictureCamera& camera, const std::function<void()>& particles);
   // After the frame's Present: the picture as RGBA rows, top first; on a
   // transparent background straight alpha (see Unpremultiply), or the
   // premultiplied colour and coverage as drawn.

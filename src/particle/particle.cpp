@@ -92,7 +92,21 @@ void WriteLookSquare(VERTEX_3D* v, const glfx::ParticleLook& look) {
     v[k].tex = D3DXVECTOR2(uv[k][0], uv[k][1]);
   }
   WriteVertexColors(v, look.color);
-  g_bFramedSquares = true;
+}
+
+// Every square of a new buffer at its slot's start values, with the whole
+// texture and the normals the lighting uses.
+void WriteStartSquares(VERTEX_3D* pVtx, const glfx::Instance& instance) {
+  for (int i = 0; i < instance.Capacity(); ++i) {
+    VERTEX_3D* v = pVtx + 4 * i;
+    WriteVertexPositions(v, instance.Pool()[i].radius);
+    WriteVertexColors(v, instance.Pool()[i].color);
+    WriteWholeTexture(v);
+    v[0].nor = D3DXVECTOR3(-1.0f, 1.0f, 0.0f);
+    v[1].nor = D3DXVECTOR3(1.0f, 1.0f, 0.0f);
+    v[2].nor = D3DXVECTOR3(-1.0f, -1.0f, 0.0f);
+    v[3].nor = D3DXVECTOR3(1.0f, -1.0f, 0.0f);
+  }
 }
 
 // File name and extension of a path, without drive or directory.
@@ -162,29 +176,36 @@ const char* GetParticleTextureSource(int nIndex) {
 }
 
 void DrawParticle() {
+  bool shown[glfx::EMITTER_MAX];
+  const bool all = AllEmittersShown();
+  for (int s = 0; s < glfx::EMITTER_MAX; ++s) shown[s] = all || IsEmitterShown(s);
+  DrawParticlesOf(GetLiveInstance(), g_pVtxBuffParticle, GetInverseViewMatrix(), shown);
+}
+
+void DrawParticlesOf(const glfx::Instance& instance, LPDIRECT3DVERTEXBUFFER9 buffer, const D3DXMATRIX& mtxViewInverse,
+                     const bool (&shown)[glfx::EMITTER_MAX]) {
   LPDIRECT3DDEVICE9 pDevice = GetDevice();
   // Without a vertex buffer there is nothing to draw.
-  if (pDevice == nullptr || g_pVtxBuffParticle == nullptr) return;
+  if (pDevice == nullptr || buffer == nullptr || instance.GetEffect() == nullptr) return;
+  const glfx::Effect& effect = *instance.GetEffect();
 
-  if (!g_bLighting) pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
-  if (g_bAdd) {
+  if (!effect.bLighting) pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+  if (effect.bAdd) {
     pDevice->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
     pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
   }
-  if (g_bSub) {
+  if (effect.bSub) {
     pDevice->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT);
     pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
   }
   pDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
 
-  pDevice->SetStreamSource(0, g_pVtxBuffParticle, 0, sizeof(VERTEX_3D));
+  pDevice->SetStreamSource(0, buffer, 0, sizeof(VERTEX_3D));
   pDevice->SetFVF(FVF_VERTEX_3D);
 
-  const D3DXMATRIX mtxViewInverse = GetInverseViewMatrix();
   D3DXMATRIX mtxRotarion, mtxTranslation, mtxWorld;
-  const glfx::Instance& instance = GetLiveInstance();
   const PARTICLE* pool = instance.Pool();
   auto draw = [&](int i) {
     const PARTICLE& p = pool[i];
@@ -199,9 +220,8 @@ void DrawParticle() {
   };
   // Hidden emitters, and the others while some are soloed, are left out of
   // both passes; their particles live on.
-  bool shown[glfx::EMITTER_MAX];
-  const bool all = AllEmittersShown();
-  for (int s = 0; s < glfx::EMITTER_MAX; ++s) shown[s] = all || IsEmitterShown(s);
+  bool all = true;
+  for (const bool s : shown) all = all && s;
   auto left = [&](int i) {
     const int owner = instance.Owner(i);
     return !all && owner >= 0 && owner < glfx::EMITTER_MAX && !shown[owner];
@@ -218,7 +238,7 @@ void DrawParticle() {
                           [&](int slot, int i) {
                             if (slot != blendOf) {
                               blendOf = slot;
-                              const glfx::Blend blend = glfx::BlendOf(GetLiveEffect(), slot);
+                              const glfx::Blend blend = glfx::BlendOf(effect, slot);
                               pDevice->SetRenderState(D3DRS_BLENDOP, blend == glfx::Blend::Subtractive
                                                                          ? D3DBLENDOP_REVSUBTRACT
                                                                          : D3DBLENDOP_ADD);
@@ -233,7 +253,7 @@ void DrawParticle() {
 
   pDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
   pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-  if (g_bSub) pDevice->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+  if (effect.bSub) pDevice->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
   pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
 }
 
@@ -246,24 +266,40 @@ void SetParticle(const D3DXVECTOR3* pCenter, const D3DXVECTOR3* pSpeed, const D3
 
 void EmitParticles() { GetLiveInstance().Emit(); }
 
-void UpdateParticle() {
+void UpdateParticle() { MoveParticles(GetLiveInstance(), g_pVtxBuffParticle, g_bFramedSquares); }
+
+void MoveParticles(glfx::Instance& instance, LPDIRECT3DVERTEXBUFFER9 buffer, bool& framed) {
   // Without a vertex buffer there is nothing to draw the particles with.
-  if (g_pVtxBuffParticle == nullptr) return;
+  if (buffer == nullptr) return;
   VERTEX_3D* pVtx = nullptr;
-  g_pVtxBuffParticle->Lock(0, 0, reinterpret_cast<void**>(&pVtx), 0);
+  buffer->Lock(0, 0, reinterpret_cast<void**>(&pVtx), 0);
   // Each particle's square gets its size and colour as it moves, in the same pass over the pool.
-  const glfx::Instance& instance = GetLiveInstance();
   const bool tagged = instance.AnyExtrasBorn();
-  GetLiveInstance().Move([pVtx, &instance, tagged](int i, const PARTICLE& p) {
+  instance.Move([pVtx, &instance, tagged, &framed](int i, const PARTICLE& p) {
     if (tagged && instance.HasLook(i)) {
       WriteLookSquare(pVtx + 4 * i, instance.Look(i));
+      framed = true;
       return;
     }
     WriteVertexPositions(pVtx + 4 * i, p.radius);
     WriteVertexColors(pVtx + 4 * i, p.color);
-    if (g_bFramedSquares) WriteWholeTexture(pVtx + 4 * i);
+    if (framed) WriteWholeTexture(pVtx + 4 * i);
   });
-  g_pVtxBuffParticle->Unlock();
+  buffer->Unlock();
+}
+
+LPDIRECT3DVERTEXBUFFER9 CreateSquaresFor(const glfx::Instance& instance) {
+  LPDIRECT3DDEVICE9 pDevice = GetDevice();
+  LPDIRECT3DVERTEXBUFFER9 buffer = nullptr;
+  if (pDevice == nullptr || FAILED(pDevice->CreateVertexBuffer(sizeof(VERTEX_3D) * 4 * instance.Capacity(),
+                                                              D3DUSAGE_WRITEONLY, FVF_VERTEX_3D, D3DPOOL_MANAGED,
+                                                              &buffer, nullptr)))
+    return nullptr;
+  VERTEX_3D* pVtx = nullptr;
+  buffer->Lock(0, 0, reinterpret_cast<void**>(&pVtx), 0);
+  WriteStartSquares(pVtx, instance);
+  buffer->Unlock();
+  return buffer;
 }
 
 const PARTICLE* GetParticlePool() { return GetLiveInstance().Pool(); }
@@ -298,12 +334,7 @@ HRESULT CreateParticleVertexBuffer(LPDIRECT3DDEVICE9 pDevice) {
   }
   VERTEX_3D* pVtx = nullptr;
   g_pVtxBuffParticle->Lock(0, 0, reinterpret_cast<void**>(&pVtx), 0);
-  for (int i = 0; i < capacity; ++i) {
-    SetParticleVertexPosition(pVtx, i);
-    SetParticleVertexColor(pVtx, i);
-    SetParticleVertexTexture(pVtx, i);
-    SetParticleVertexNormal(pVtx, i);
-  }
+  WriteStartSquares(pVtx, GetLiveInstance());
   g_pVtxBuffParticle->Unlock();
   g_bFramedSquares = false;
   return S_OK;

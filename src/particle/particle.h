@@ -3,6 +3,7 @@
 #pragma once
 
 #include "glfx/effect.h"
+#include "glfx/instance.h"
 #include "platform/gfx/gfx.h"
 #include "scene/vertex_3d.h"
 
@@ -49,6 +50,18 @@ extern char* g_apTextureName[TEXTURE_MAX];
 extern int g_nTextureCount;
 
 void DrawParticle();
+
+// Another run of an effect than the editor's (an export's own instance):
+// its squares in a vertex buffer of its own, written as it moves and drawn
+// as the editor draws its pool. `framed` belongs to the buffer (some square
+// of it has had a flipbook frame's texture coordinates).
+LPDIRECT3DVERTEXBUFFER9 CreateSquaresFor(const glfx::Instance& instance);
+void MoveParticles(glfx::Instance& instance, LPDIRECT3DVERTEXBUFFER9 buffer, bool& framed);
+// Draws with the instance's effect's switches and blends; the squares face
+// the camera whose inverse view rotation is given; emitters whose `shown` is
+// false are left out.
+void DrawParticlesOf(const glfx::Instance& instance, LPDIRECT3DVERTEXBUFFER9 buffer, const D3DXMATRIX& inverseView,
+                     const bool (&shown)[glfx::EMITTER_MAX]);
 void AddParticleTexture(const char* pPath);
 // Forgets the table's entries from `nCount` on (an undone drop).
 void TruncateParticleTextures(int nCount);

@@ -1,7 +1,7 @@
 // Dialogs 102 (emitter status), 104 (particle status), 105 (sky dome), 106 and
 // 107 (field and wall grids), 108 (screen clear colour), 109 (tool settings),
-// 110 (the edited emitter's extras), 111 (the texture table) and 112 (the
-// emitter list).
+// 110 (the edited emitter's extras), 111 (the texture table), 112 (the
+// emitter list) and 113 (export).
 #include <array>
 
 #include "resources/resources.h"
@@ -307,6 +307,45 @@ constexpr std::array<DialogControl, EMITTER_LIST_COUNT> EmitterListControls() {
 }
 constexpr std::array<DialogControl, EMITTER_LIST_COUNT> DIALOG_112 = EmitterListControls();
 
+// An export as the command line makes it, with the camera as the user sees
+// it: what to write and how, then the run's progress and outcome, then the
+// view the effect keeps for exports.
+constexpr int EX = 92;  // the fields' column
+constexpr DialogControl DIALOG_113[] = {
+    LABEL("種類", 6, 8, 84, 8),
+    COMBO(1001, EX, 6, 110, 14, "書き出す形: 連番 PNG (フォルダ)、スプライトシート (PNG と JSON)、GIF"),
+    LABEL("ファイル", 6, 24, 84, 8),
+    EDIT(1002, EX, 22, 150, 12, "書き出し先: 連番 PNG はフォルダ、シートは .png、GIF は .gif"),
+    BUTTON(1003, "参照...", EX + 154, 21, 46, 14, "書き出し先を選ぶ"),
+    LABEL("大きさ (幅 × 高さ)", 6, 40, 84, 8),
+    EDIT(1004, EX, 38, 40, 12, "1 コマの幅 (ピクセル, 1 から 4096)"),
+    EDIT(1005, EX + 44, 38, 40, 12, "1 コマの高さ (ピクセル, 1 から 4096)"),
+    LABEL("コマ数", 6, 56, 84, 8),
+    EDIT(1006, EX, 54, 40, 12, "書き出すコマの数 (1 から 100000)"),
+    LABEL("コマの間隔 (更新)", 6, 72, 84, 8),
+    EDIT(1007, EX, 70, 40, 12, "コマとコマの間の更新の数 (1 更新は 16 ミリ秒)"),
+    LABEL("ウォームアップ (更新)", 6, 88, 84, 8),
+    EDIT(1008, EX, 86, 40, 12, "最初のコマまでに進める更新の数"),
+    LABEL("背景", 6, 104, 84, 8),
+    EDIT(1009, EX, 102, 84, 12,
+         "空欄: 粒子だけなら透明、シーンなら画面のクリア色。transparent、black、white、#RRGGBB も書ける"),
+    CHECK(1010, "シーンも描く (地面・空・影)", 6, 118, 200, 10, "オン: 地面と空と影も描く。オフ: 粒子だけ"),
+    LABEL("アルファ", 6, 134, 84, 8),
+    COMBO(1011, EX, 132, 110, 14,
+          "透明な背景のアルファ: ストレート (色をアルファで割る) か乗算済み (ONE, ONE_MINUS_SRC_ALPHA で重ねる)"),
+    CHECK(1012, "ループを閉じる", 6, 150, 200, 10,
+          "オン: 最後のコマが最初のコマにつながるよう、ウォームアップとコマ数を選び直す"),
+    MESSAGE(1017, 6, 164, 288, 8),
+    BUTTON(1013, "エクスポート", 6, 177, 70, 14, "今のカメラで、エフェクトの新しい再生を書き出す"),
+    BUTTON(1014, "キャンセル", 80, 177, 70, 14, "書き出しを止める (書き出し先は元のまま)"),
+    DATA(ControlKind::ProgressBar, 1015, 6, 195, 288, 10, "書き出したコマの割合"),
+    MESSAGE(1016, 6, 209, 288, 18),
+    MESSAGE(1019, 6, 233, 288, 18),
+    BUTTON(1018, "この視点をエフェクトに保存", 6, 253, 130, 14,
+           "今のカメラをエフェクトの視点として保存する (コマンドラインの書き出しもこの視点を使う)"),
+    BUTTON(1020, "保存した視点を消す", 140, 253, 100, 14, "エフェクトの視点を消す (書き出しは最初のカメラから)"),
+};
+
 template <std::size_t N>
 constexpr DialogResource DIALOG(int id, const char* caption, int cx, int cy, const DialogControl (&controls)[N]) {
   return {id, caption, cx, cy, "MS Shell Dlg", 8, PANEL_STYLE, controls, N};
@@ -328,6 +367,7 @@ constexpr DialogResource DIALOGS[] = {
     DIALOG(IDD_EMITTER_EXTRAS, "EMITTER_EXTRA", 634, 418, DIALOG_110),
     DIALOG(IDD_TEXTURES, "TEXTURE", 292, 222, DIALOG_111),
     DIALOG(IDD_EMITTER_LIST, "EMITTER_LIST", 296, LIST_TOP + LIST_ROWS * LIST_ROW_UNITS + 6, DIALOG_112),
+    DIALOG(IDD_EXPORT, "EXPORT", 300, 273, DIALOG_113),
 };
 
 }  // namespace

@@ -18,6 +18,7 @@ constexpr MenuEntry MENU_101[] = {
     ITEM(40004, "名前を付けて保存"),
     SEPARATOR,
     ITEM(40026, "hファイル出力"),
+    ITEM(40103, "エクスポート..."),
     SEPARATOR,
     ITEM(40005, "終了(&X)"),
 

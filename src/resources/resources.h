@@ -62,7 +62,7 @@ constexpr std::uint32_t WS_VSCROLL = 0x00200000u;
 // caption whose tab-separated parts are its columns (one selected).
 enum class ControlKind {
   Static, Edit, PushButton, DefPushButton, AutoCheckBox, ComboBox, ListBox,
-  KeyBar, CurvePlot, ColorSwatch, Picture, PictureGrid, PictureList
+  KeyBar, CurvePlot, ColorSwatch, Picture, PictureGrid, PictureList, ProgressBar
 };
 // A picture list's rows are this many dialog units tall, so controls placed
 // beside it line up with its rows.
@@ -109,6 +109,8 @@ constexpr int IDD_EMITTER_EXTRAS = 110;
 constexpr int IDD_TEXTURES = 111;
 // The emitters in use as a list: names, hide and solo, add, delete, duplicate, move.
 constexpr int IDD_EMITTER_LIST = 112;
+// An export of the effect as the camera sees it, from inside the editor.
+constexpr int IDD_EXPORT = 113;
 
 // The dialog of the given id, or null.
 const DialogResource* FindDialog(int id);

@@ -17,7 +17,9 @@
 #include "editor/panels/emitter_list_panel.h"
 #include "editor/panels/texture_panel.h"
 #include "editor/tool_settings.h"
+#include "export/export_panel.h"
 #include "export/export_run.h"
+#include "export/window_export.h"
 #include "export/scene_shot.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
@@ -128,6 +130,7 @@ int WinMain(const plat::Options& options) {
   desc.clientWidth = SCREEN_WIDTH;
   desc.clientHeight = SCREEN_HEIGHT;
   desc.acceptFiles = true;
+  SetExportPanelProc(ExportPanelProc);
 
   // The window is centred on the desktop; an axis where it does not fit starts at 0.
   int windowWidth = 0, windowHeight = 0, desktopWidth = 0, desktopHeight = 0;
@@ -220,6 +223,7 @@ int WinMain(const plat::Options& options) {
   }
 
   if (exporting && EndExport() != 0 && g_auto.exitCode == 0) g_auto.exitCode = 1;
+  EndWindowExport();
   std::string error;
   if (!options.screenshotPath.empty() && !WriteScreenshot(options.screenshotPath, error)) Fail(error);
   if (!options.dumpPath.empty() && !WriteStateDump(options.dumpPath, error)) Fail(error);
@@ -289,6 +293,8 @@ void Update() {
     UpdateParticle();
   }
   EndCostSpan(CostSpan::Simulate);
+  // An export started from its panel runs its own instance a little every frame.
+  StepWindowExport();
   // The right end of the status line: the preview's state, then what the effect costs.
   const std::string preview = PreviewStatusText();
   const std::string cost = FrameCostStatusText(GetLiveParticleCount(), GetParticleCapacity());
@@ -323,6 +329,7 @@ void Update() {
   RefreshExtrasPanel();
   RefreshTexturePanel();
   RefreshEmitterListPanel();
+  RefreshExportPanel();
 }
 
 void Draw() {
@@ -344,10 +351,12 @@ void Draw() {
     pDevice->EndScene();
   }
   DrawSceneShot();
+  DrawWindowExportPicture();
   pDevice->Present(nullptr, nullptr, nullptr, nullptr);
   // The fixed clock measures nothing, so a replay's figures stay the same.
   if (!plat::CurrentOptions().fixedStep) AddCostMilliseconds(CostSpan::Draw, pDevice->TimedSpanMilliseconds());
   SaveSceneShot();
+  TakeWindowExportPicture();
 }
 
 int RunApplication(int argc, const char* const* argv) {

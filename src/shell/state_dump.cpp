@@ -34,6 +34,7 @@
 #include "scene/sky_dome.h"
 #include "shell/ui_dump.h"
 #include "view/camera.h"
+#include "view/kept_view.h"
 
 namespace {
 
@@ -473,6 +474,17 @@ std::string BuildStateDump() {
   json.Value(IsEffectChanged());
   json.Key("status");
   json.Value(plat::StatusText());
+  // The camera the effect keeps for exports, or null.
+  json.Key("view");
+  if (const glfx::EffectView& view = GetKeptView(); view.kept) {
+    json.BeginObject();
+    Vec(json, "eye", view.eye);
+    Vec(json, "at", view.at);
+    Field(json, "fov", view.fov);
+    json.EndObject();
+  } else {
+    json.Null();
+  }
   json.EndObject();
   json.Key("messages");
   json.BeginArray();

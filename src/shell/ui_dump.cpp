@@ -10,6 +10,7 @@
 #include "editor/panels/particle_panel.h"
 #include "editor/panels/emitter_list_panel.h"
 #include "editor/panels/texture_panel.h"
+#include "export/export_panel.h"
 #include "platform/os/language.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/menu_bar.h"
@@ -70,6 +71,7 @@ bool RememberedPanel(int dialog, plat::HWND hwnd) {
     case res::IDD_EMITTER_EXTRAS: return IsExtrasPanelCopy(hwnd);
     case res::IDD_TEXTURES: return IsTexturePanelCopy(hwnd);
     case res::IDD_EMITTER_LIST: return IsEmitterListPanelCopy(hwnd);
+    case res::IDD_EXPORT: return IsExportPanelCopy(hwnd);
     default: return false;
   }
 }

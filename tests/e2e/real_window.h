@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/run_editor.h"
@@ -61,6 +62,25 @@ inline const nlohmann::json* Find(const nlohmann::json& list, int id) {
   for (const auto& e : list)
     if (e["id"] == id) return &e;
   return nullptr;
+}
+
+// Where dialog `dialog` is in a dump's panels (and their layout), -1 when not open.
+inline int PanelIndex(const nlohmann::json& dump, int dialog) {
+  for (std::size_t i = 0; i < dump["panels"].size(); ++i)
+    if (dump["panels"][i]["dialog"] == dialog) return static_cast<int>(i);
+  return -1;
+}
+
+// Whether dialog `dialog` is open and laid out in the window (its dialog unit known).
+inline bool PanelShown(const nlohmann::json& dump, int dialog) {
+  const int i = PanelIndex(dump, dialog);
+  return i >= 0 && dump["layout"]["panels"][i]["unit"][0].get<double>() > 0;
+}
+
+// A point given in a panel's dialog units, in window pixels; `layout` is the panel's entry in the dump's layout.
+inline std::pair<double, double> PanelPoint(const nlohmann::json& layout, double x, double y) {
+  return {layout["client"][0].get<double>() + x * layout["unit"][0].get<double>(),
+          layout["client"][1].get<double>() + y * layout["unit"][1].get<double>()};
 }
 
 class RealWindow {

@@ -89,26 +89,16 @@ TEST(EmitterListRun, RealWindowRowClickAndHideToggle) {
   RealWindow w;
   ASSERT_TRUE(w.Start()) << "the editor did not start stepping";
   ASSERT_TRUE(w.Choose(5, 40102)) << "no object popup";
-  auto panel = [](const nlohmann::json& s) {
-    for (std::size_t i = 0; i < s["panels"].size(); ++i)
-      if (s["panels"][i]["dialog"] == 112) return static_cast<int>(i);
-    return -1;
-  };
-  auto opened = [&](const nlohmann::json& s) {
-    const int i = panel(s);
-    return i >= 0 && s["layout"]["panels"][i]["unit"][0].get<double>() > 0;
-  };
-  ASSERT_TRUE(w.Wait(opened)) << w.State()["panels"];
+  ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return PanelShown(s, 112); })) << w.State()["panels"];
   nlohmann::json d = w.State();
-  const int i = panel(d);
+  const int i = PanelIndex(d, 112);
   EXPECT_EQ(d["panels"][i]["items"]["1001"].size(), 1u);
   const nlohmann::json layout = d["layout"]["panels"][i];
   // A point in dialog units of the panel, in window pixels.
-  auto at = [&](double x, double y, auto&& act) {
-    act(layout["client"][0].get<double>() + x * layout["unit"][0].get<double>(),
-        layout["client"][1].get<double>() + y * layout["unit"][1].get<double>());
+  auto click = [&](double x, double y) {
+    const auto [px, py] = PanelPoint(layout, x, y);
+    w.Click(px, py);
   };
-  auto click = [&](double x, double y) { at(x, y, [&](double px, double py) { w.Click(px, py); }); };
   auto retry = [&](double x, double y, auto&& done) {
     click(x, y);
     if (!w.Wait(done, 6.0)) click(x, y);  // a click lost on a busy machine

@@ -605,18 +605,9 @@ TEST(PanelRun, RealWindowTexturePanelClickAndUndo) {
   ASSERT_EQ(w.State()["emitters"]["slots"][0]["textureIndex"], 0);
   ASSERT_TRUE(w.Choose(5, 40101)) << "no object popup";
   // The texture panel's place in the dump's panels (the emitter panel is open from the start).
-  auto panel = [](const nlohmann::json& s) {
-    for (std::size_t i = 0; i < s["panels"].size(); ++i)
-      if (s["panels"][i]["dialog"] == 111) return static_cast<int>(i);
-    return -1;
-  };
-  auto opened = [&](const nlohmann::json& s) {
-    const int i = panel(s);
-    return i >= 0 && s["layout"]["panels"][i]["unit"][0].get<double>() > 0;
-  };
-  ASSERT_TRUE(w.Wait(opened)) << w.State()["panels"];
+  ASSERT_TRUE(w.Wait([](const nlohmann::json& s) { return PanelShown(s, 111); })) << w.State()["panels"];
   nlohmann::json d = w.State();
-  const int i = panel(d);
+  const int i = PanelIndex(d, 111);
   ASSERT_GE(d["panels"][i]["items"]["1001"].size(), 2u);
   EXPECT_EQ(d["panels"][i]["selections"]["1001"], 0);
 

@@ -756,3 +756,50 @@ TEST(EffectFile, EmitterNamesRoundTripInVersion2AndBadOnesAreRefused) {
     EXPECT_EQ(e.aName[3], "kept") << c.what;
   }
 }
+
+// A kept view goes into version 2 and comes back exactly; an effect without
+// one stays version 1. A view a camera cannot take is refused naming the field.
+TEST(EffectFile, AKeptViewRoundTripsInVersion2AndBadOnesAreRefused) {
+  EFFECT viewed = Sample();
+  viewed.view.kept = true;
+  viewed.view.eye = {0.1f, 12.3456789f, -50.0f};
+  viewed.view.at = {1.0f / 3.0f, 0.0f, 2.5f};
+  viewed.view.fov = 47.25f;
+  const std::string text = Encoded(viewed);
+  const json doc = json::parse(text);
+  EXPECT_EQ(doc["version"], 2);
+  EXPECT_EQ(json::parse(Encoded(Sample()))["version"], 1) << "no view, no version 2";
+  EFFECT back;
+  std::string error;
+  ASSERT_TRUE(DecodeEffect(text, back, error)) << error;
+  EXPECT_TRUE(back.view.kept);
+  EXPECT_EQ(std::memcmp(&back.view.eye, &viewed.view.eye, sizeof back.view.eye), 0);
+  EXPECT_EQ(std::memcmp(&back.view.at, &viewed.view.at, sizeof back.view.at), 0);
+  EXPECT_EQ(back.view.fov, viewed.view.fov);
+  EXPECT_EQ(Encoded(back), text);
+
+  struct Case {
+    const char* what;
+    std::function<void(json&)> spoil;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"in version 1", [](json& d) { d["version"] = 1; d.erase("particle_max"); }, "view needs version 2"},
+      {"not an object", [](json& d) { d["view"] = json::array(); }, "view must be an object"},
+      {"an unknown field", [](json& d) { d["view"]["up"] = {0, 1, 0}; }, "view.up is not a known field"},
+      {"no eye", [](json& d) { d["view"].erase("eye"); }, "view.eye is missing"},
+      {"no field of view", [](json& d) { d["view"].erase("fov"); }, "view.fov is missing"},
+      {"the eye on the point looked at", [](json& d) { d["view"]["at"] = d["view"]["eye"]; }, "view.at must differ from view.eye"},
+      {"a field of view of 0", [](json& d) { d["view"]["fov"] = 0; }, "view.fov must lie in 0..180"},
+      {"a field of view of 180", [](json& d) { d["view"]["fov"] = 180; }, "view.fov must be more than 0 and less than 180"},
+      {"a short eye", [](json& d) { d["view"]["eye"].erase(2); }, "view.eye must hold 3 values"},
+  };
+  for (const Case& c : cases) {
+    json spoilt = doc;
+    c.spoil(spoilt);
+    EFFECT e = Sample();
+    EXPECT_FALSE(DecodeEffect(spoilt.dump(), e, error)) << c.what;
+    EXPECT_EQ(error, c.expected) << c.what;
+    EXPECT_FALSE(e.view.kept) << c.what;
+  }
+}

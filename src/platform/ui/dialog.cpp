@@ -41,6 +41,7 @@ struct ControlState {
   ControlColor color;            // a swatch's
   std::vector<UiImage> images;   // a picture's, a grid's or a picture list's
   bool hidden = false;           // not drawn, takes no input
+  int low = 0, high = 100, position = 0;  // a progress bar's
 };
 
 struct DialogState {
@@ -292,6 +293,14 @@ void DrawDataControl(ControlState& c, const ImVec2& pos, const ImVec2& size) {
       ImGui::Dummy(size);
       ShowTip(c);
       break;
+    case res::ControlKind::ProgressBar: {
+      ImGui::SetCursorScreenPos(pos);
+      const float span = static_cast<float>(c.high - c.low);
+      const float done = span > 0.0f ? static_cast<float>(c.position - c.low) / span : 0.0f;
+      ImGui::ProgressBar(std::clamp(done, 0.0f, 1.0f), size, "");
+      ShowTip(c);
+      break;
+    }
     case res::ControlKind::PictureGrid: {
       const int clicked = DrawPictureGrid(c.images, c.selection, pos, size);
       if (clicked >= 0) Choose(c, clicked, true);
@@ -548,6 +557,14 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (IsButton(*c)) Click(*c, false);
         return 0;
       default: break;
+    }
+    if (c->def->kind == res::ControlKind::ProgressBar) {
+      if (message == PBM_SETRANGE32) {
+        c->low = static_cast<int>(wParam);
+        c->high = static_cast<int>(lParam);
+      }
+      if (message == PBM_SETPOS) c->position = std::clamp(static_cast<int>(wParam), c->low, std::max(c->low, c->high));
+      return message == PBM_GETPOS ? c->position : 0;
     }
     const bool combo = c->def->kind == res::ControlKind::ComboBox, list = IsList(*c);
     const LRESULT count = static_cast<LRESULT>(c->items.size());

@@ -48,6 +48,11 @@ constexpr UINT LB_RESETCONTENT = 0x0184;
 constexpr UINT LB_SETCURSEL = 0x0186;
 constexpr UINT LB_GETCURSEL = 0x0188;
 constexpr UINT LB_GETCOUNT = 0x018B;
+// Progress bars: a range (wParam low, lParam high; 0..100 at first) and a
+// position in it, set by the program and never by the user.
+constexpr UINT PBM_SETPOS = 0x0402;
+constexpr UINT PBM_GETPOS = 0x0408;
+constexpr UINT PBM_SETRANGE32 = 0x0406;
 constexpr LRESULT CB_ERR = -1;
 constexpr LRESULT LB_ERR = -1;
 constexpr WORD CBN_SELCHANGE = 1;
@@ -88,7 +93,7 @@ UINT GetDlgItemTextA(HWND dialog, int controlId, char* buffer, int maxCount);
 // boxes; the CB_ messages on drop-down lists and the LB_ ones on lists
 // (ADDSTRING takes the text as lParam and returns the new row's index; a
 // SETCURSEL outside the rows selects nothing; GETCURSEL gives CB_ERR or
-// LB_ERR when nothing is selected).
+// LB_ERR when nothing is selected); the PBM_ ones on progress bars.
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // --- controls that show the program's data -------------------------------

@@ -16,6 +16,7 @@
 #include "resources/resources.h"
 #include "scene/sky_dome.h"
 #include "tests/particle/particle_fixture.h"
+#include "tests/support/menu_items.h"
 
 namespace {
 
@@ -138,19 +139,7 @@ TEST_F(TexturePanelTest, FollowsTheEditIndexAndTheTable) {
 // in the object popup, and the emitter list's 40102 follows it; without the
 // two the popup is exactly what it was.
 TEST(Menu, TexturePanelItemFollowsTheExtrasPanelItem) {
-  const res::MenuResource* menu = res::FindMenu(res::IDR_MENU_MAIN);
-  ASSERT_NE(menu, nullptr);
-  std::vector<std::string> popup;
-  bool inObjects = false;
-  for (std::size_t i = 0; i < menu->count; ++i) {
-    const res::MenuEntry& e = menu->entries[i];
-    if (e.kind == res::MenuEntryKind::Popup) {
-      inObjects = std::string(e.text) == "オブジェクト(&X)";
-      continue;
-    }
-    if (!inObjects) continue;
-    popup.push_back(e.kind == res::MenuEntryKind::Separator ? "-" : std::to_string(e.id) + " " + e.text);
-  }
+  const std::vector<std::string> popup = PopupItems("オブジェクト(&X)");
   const std::vector<std::string> expected = {"40031 EMITTERの追加(&A)", "-", "40100 EMITTER_EXTRAパネル",
                                              "40101 TEXTUREパネル", "40102 EMITTER_LISTパネル"};
   EXPECT_EQ(popup, expected);
