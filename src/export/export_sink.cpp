@@ -253,6 +253,11 @@ bool ExportSink::Push(std::vector<std::uint8_t> rgba) {
   return true;
 }
 
+bool ExportSink::HasRoom() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_queue.size() < QUEUE_MAX || !m_error.empty();
+}
+
 void ExportSink::Work() {
   for (;;) {
     Frame frame;

@@ -56,6 +56,8 @@ class ExportSink {
   // Hands over the next frame (straight RGBA, width x height); waits while
   // the worker is a few frames behind. False once the worker has failed.
   bool Push(std::vector<std::uint8_t> rgba);
+  // Whether Push would return at once (the worker has room, or has failed).
+  bool HasRoom() const;
   // Waits for the worker, writes what is written at the end (sheet, GIF),
   // then moves the whole output into place (a frames export's older frames
   // beyond the new sequence go then). On failure nothing at the target has

@@ -201,6 +201,8 @@ void StepWindowExport() {
 void DrawWindowExportPicture() {
   if (!g_job || !g_job->pictureDue || g_job->pictureDrawn) return;
   Job& job = *g_job;
+  // A writer behind on large pictures is waited for a frame at a time, never within one.
+  if (!job.sink->HasRoom()) return;
   job.offscreen.Draw(job.camera, [&job] { DrawParticlesOf(job.instance, job.squares, job.camera.inverseView, job.shown); });
   job.pictureDrawn = true;
 }

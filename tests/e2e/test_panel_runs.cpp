@@ -44,7 +44,9 @@ TEST(PanelRun, MenuInTheDumpIsMenu101) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(menu[i]["text"], popups[i]);
   EXPECT_EQ(menu[0]["items"][1], nlohmann::json::parse(R"({"id": 40002, "text": "開く", "enabled": true})"));
   EXPECT_EQ(menu[0]["items"][2], nlohmann::json::parse(R"({"separator": true})"));
-  EXPECT_EQ(menu[0]["items"].size(), 10u);
+  // ファイル: the export panel's item right after the h-file output, besides the ten it always had.
+  ASSERT_EQ(menu[0]["items"].size(), 11u);
+  EXPECT_EQ(menu[0]["items"][8], nlohmann::json::parse(R"j({"id": 40103, "text": "エクスポート...", "enabled": true})j"));
   EXPECT_EQ(menu[2]["items"].size(), 12u);
   EXPECT_EQ(menu[3]["items"][9],
             nlohmann::json::parse(R"j({"id": 40024, "text": "カメラRESET( &V )", "enabled": true})j"));
