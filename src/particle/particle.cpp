@@ -311,7 +311,7 @@ void SetParticleCapacity(int nCapacity) {
   nCapacity = std::clamp(nCapacity, glfx::EFFECT_PARTICLE_MIN, glfx::EFFECT_PARTICLE_MAX);
   if (instance.Created() && instance.Capacity() == nCapacity) return;
   if (!instance.Create(&GetLiveEffect(), nCapacity, plat::RandomSeed())) {
-    // Out of memory: the Part's pool, which the editor has always had room for.
+    // Out of memory: the default pool, which the editor has always had room for.
     instance.Create(&GetLiveEffect(), PARTICLE_MAX, plat::RandomSeed());
   }
   if (g_pVtxBuffParticle != nullptr && GetDevice() != nullptr) {

@@ -29,6 +29,13 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+// A document spoilt one way, and the whole message reading it gives.
+struct Spoilt {
+  const char* what;
+  std::function<void(json&)> spoil;
+  const char* expected;
+};
+
 // Three emitters, reserved bytes, a dropped texture, dome and switches.
 EFFECT Sample() {
   EFFECT e;
@@ -730,12 +737,7 @@ TEST(EffectFile, EmitterNamesRoundTripInVersion2AndBadOnesAreRefused) {
   for (int i = 0; i < EMITTER_MAX; ++i) EXPECT_EQ(back.aName[i], i == 5 ? "" : named.aName[i]) << i;
   EXPECT_EQ(Encoded(back), text);
 
-  struct Case {
-    const char* what;
-    std::function<void(json&)> spoil;
-    const char* expected;
-  };
-  const Case cases[] = {
+  const Spoilt cases[] = {
       {"empty", [](json& d) { d["emitters"]["slots"][3]["name"] = ""; },
        "emitters.slots[3].name must be 1 to 64 characters long (it has 0)"},
       {"65 characters", [&](json& d) { d["emitters"]["slots"][3]["name"] = longest + "x"; },
@@ -746,7 +748,7 @@ TEST(EffectFile, EmitterNamesRoundTripInVersion2AndBadOnesAreRefused) {
   };
   EFFECT before = Sample();
   before.aName[3] = "kept";
-  for (const Case& c : cases) {
+  for (const Spoilt& c : cases) {
     json spoilt = doc;
     c.spoil(spoilt);
     EFFECT e = before;
@@ -778,12 +780,7 @@ TEST(EffectFile, AKeptViewRoundTripsInVersion2AndBadOnesAreRefused) {
   EXPECT_EQ(back.view.fov, viewed.view.fov);
   EXPECT_EQ(Encoded(back), text);
 
-  struct Case {
-    const char* what;
-    std::function<void(json&)> spoil;
-    const char* expected;
-  };
-  const Case cases[] = {
+  const Spoilt cases[] = {
       {"in version 1", [](json& d) { d["version"] = 1; d.erase("particle_max"); }, "view needs version 2"},
       {"not an object", [](json& d) { d["view"] = json::array(); }, "view must be an object"},
       {"an unknown field", [](json& d) { d["view"]["up"] = {0, 1, 0}; }, "view.up is not a known field"},
@@ -794,7 +791,7 @@ TEST(EffectFile, AKeptViewRoundTripsInVersion2AndBadOnesAreRefused) {
       {"a field of view of 180", [](json& d) { d["view"]["fov"] = 180; }, "view.fov must be more than 0 and less than 180"},
       {"a short eye", [](json& d) { d["view"]["eye"].erase(2); }, "view.eye must hold 3 values"},
   };
-  for (const Case& c : cases) {
+  for (const Spoilt& c : cases) {
     json spoilt = doc;
     c.spoil(spoilt);
     EFFECT e = Sample();
