@@ -7,6 +7,7 @@
 #   docs/quick-extras.png    the extras panel in English for the bonfire's flame (window)
 #   docs/quick-save.png      the File menu over the changed campfire (window)
 #   docs/quick-sheet.png     a sprite sheet of the campfire (export)
+#   docs/quick-export.png    the export panel in English, a loop being written (window)
 #   docs/quick-player.png    the bonfire drawn by the player, headless
 # Usage: scripts/readme-pictures.sh   (builds first when needed)
 set -euo pipefail
@@ -129,6 +130,20 @@ build/glimmerloom --headless --seed 1 --export sheet "$work/campfire.png" --expo
   --export-size 128x128 --export-every 4 --background black --camera 0,22,-60,0,22,0 \
   examples/campfire.glfx 2>/dev/null
 cp "$work/campfire.png" docs/quick-sheet.png
+
+# 8. The export panel in English over the campfire: a closed loop of frames
+# two updates apart being written, seen from a camera brought closer.
+cat >"$work/export.txt" <<EOF
+@15 wheel 240
+@20 menu 40103
+@22 type 113 1002 $work/loop.png
+@22 type 113 1006 120
+@22 type 113 1007 2
+@23 click 113 1012
+@25 click 113 1013
+EOF
+window_picture "$work/export.txt" "$work/export.png" 9 --lang en examples/campfire.glfx
+convert "$work/export.png" -resize 960x -colors 256 PNG8:docs/quick-export.png
 
 # 7. The README's player command: the bonfire after 120 updates.
 build/tools/player/glimmerloom-player --headless --seed 7 --frames 120 --export-size 640x360 \
