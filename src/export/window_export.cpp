@@ -15,13 +15,16 @@
 #include "particle/emitter_view.h"
 #include "particle/particle.h"
 #include "platform/automation/export_options.h"
+#include "platform/os/os.h"
 #include "view/camera.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// The run's updates a frame may take, at most (one update always runs).
+// The run's updates a frame may take, at most (one update always runs);
+// under the fixed clock a count instead, so a replay goes as the run it replays.
 constexpr double STEP_BUDGET_SECONDS = 0.006;
+constexpr int FIXED_STEP_UPDATES = 32;
 
 struct Job {
   WindowExportState state;
@@ -186,6 +189,8 @@ void StepWindowExport() {
   if (job.pictureDue) return;
   const plat::ExportOptions& e = job.options;
   const Clock::time_point start = Clock::now();
+  const bool fixed = plat::CurrentOptions().fixedStep;
+  int run = 0;
   while (job.updates < LastStep(e)) {
     if (exporting::LoopRestartsBefore(job.instance.Updates() + 1, job.loopPeriod)) job.instance.ReseedStreams();
     job.instance.Emit();
@@ -194,7 +199,9 @@ void StepWindowExport() {
       job.pictureDue = true;
       return;
     }
-    if (std::chrono::duration<double>(Clock::now() - start).count() > STEP_BUDGET_SECONDS) return;
+    if (fixed ? ++run >= FIXED_STEP_UPDATES
+              : std::chrono::duration<double>(Clock::now() - start).count() > STEP_BUDGET_SECONDS)
+      return;
   }
 }
 
