@@ -82,6 +82,14 @@ inline void WriteWholeTexture(VERTEX_3D* v) {
   v[3].tex = D3DXVECTOR2(1.0f, 1.0f);
 }
 
+// The normals the lighting uses: out of the square's corners.
+inline void WriteNormals(VERTEX_3D* v) {
+  v[0].nor = D3DXVECTOR3(-1.0f, 1.0f, 0.0f);
+  v[1].nor = D3DXVECTOR3(1.0f, 1.0f, 0.0f);
+  v[2].nor = D3DXVECTOR3(-1.0f, -1.0f, 0.0f);
+  v[3].nor = D3DXVECTOR3(1.0f, -1.0f, 0.0f);
+}
+
 // A particle with a look of its own: its square sized by the curve, turned
 // by its spin in its own plane, coloured by the gradient, framed by the flipbook.
 void WriteLookSquare(VERTEX_3D* v, const glfx::ParticleLook& look) {
@@ -102,10 +110,7 @@ void WriteStartSquares(VERTEX_3D* pVtx, const glfx::Instance& instance) {
     WriteVertexPositions(v, instance.Pool()[i].radius);
     WriteVertexColors(v, instance.Pool()[i].color);
     WriteWholeTexture(v);
-    v[0].nor = D3DXVECTOR3(-1.0f, 1.0f, 0.0f);
-    v[1].nor = D3DXVECTOR3(1.0f, 1.0f, 0.0f);
-    v[2].nor = D3DXVECTOR3(-1.0f, -1.0f, 0.0f);
-    v[3].nor = D3DXVECTOR3(1.0f, -1.0f, 0.0f);
+    WriteNormals(v);
   }
 }
 
@@ -350,18 +355,6 @@ void SetParticleVertexColor(VERTEX_3D* pVtx, int nIdx) {
   WriteVertexColors(pVtx + 4 * nIdx, GetParticlePool()[nIdx].color);
 }
 
-void SetParticleVertexTexture(VERTEX_3D* pVtx, int nIdx) {
-  VERTEX_3D* v = pVtx + 4 * nIdx;
-  v[0].tex = D3DXVECTOR2(0.0f, 0.0f);
-  v[1].tex = D3DXVECTOR2(1.0f, 0.0f);
-  v[2].tex = D3DXVECTOR2(0.0f, 1.0f);
-  v[3].tex = D3DXVECTOR2(1.0f, 1.0f);
-}
+void SetParticleVertexTexture(VERTEX_3D* pVtx, int nIdx) { WriteWholeTexture(pVtx + 4 * nIdx); }
 
-void SetParticleVertexNormal(VERTEX_3D* pVtx, int nIdx) {
-  VERTEX_3D* v = pVtx + 4 * nIdx;
-  v[0].nor = D3DXVECTOR3(-1.0f, 1.0f, 0.0f);
-  v[1].nor = D3DXVECTOR3(1.0f, 1.0f, 0.0f);
-  v[2].nor = D3DXVECTOR3(-1.0f, -1.0f, 0.0f);
-  v[3].nor = D3DXVECTOR3(1.0f, -1.0f, 0.0f);
-}
+void SetParticleVertexNormal(VERTEX_3D* pVtx, int nIdx) { WriteNormals(pVtx + 4 * nIdx); }
