@@ -694,6 +694,7 @@ void ReadEmitter(Reader& r, const json& v, const std::string& name, std::size_t 
     if (length < 1 || length > static_cast<std::size_t>(EMITTER_NAME_MAX))
       return r.Fail(field, "must be 1 to " + std::to_string(EMITTER_NAME_MAX) + " characters long (it has " +
                                std::to_string(length) + ")");
+    if (HasControlCharacter(text)) return r.Fail(field, "must not hold a control character");
     *emitterName = text;
   }
 }
@@ -723,6 +724,12 @@ json ExtrasToWrite(Writer& w, const EmitterExtras& extras, const std::string& fi
 }  // namespace
 
 std::string DefaultEmitterName(int slot) { return "Emitter " + std::to_string(slot); }
+
+bool HasControlCharacter(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20u || c == 0x7F) return true;
+  return false;
+}
 
 std::size_t Utf8Length(std::string_view text) {
   std::size_t n = 0;
@@ -820,6 +827,8 @@ bool EncodeEffect(const EffectDocument& effect, std::string& text, std::string& 
       const std::size_t length = Utf8Length(effect.aName[i]);
       if (length > static_cast<std::size_t>(EMITTER_NAME_MAX) && w.error.empty())
         w.error = field + ".name must be 1 to " + std::to_string(EMITTER_NAME_MAX) + " characters long";
+      if (HasControlCharacter(effect.aName[i]) && w.error.empty())
+        w.error = field + ".name must not hold a control character";
       slot["name"] = effect.aName[i];
     }
     slots.push_back(std::move(slot));

@@ -72,6 +72,9 @@ constexpr int EMITTER_NAME_MAX = 64;
 std::string DefaultEmitterName(int slot);
 // The number of characters (code points) of UTF-8 text.
 std::size_t Utf8Length(std::string_view text);
+// Whether `text` holds a control character (U+0000 to U+001F, U+007F), which
+// no name may: it would break the lines and fields it is shown in.
+bool HasControlCharacter(std::string_view text);
 
 // A camera kept with the effect: where exports look from unless told
 // otherwise. Kept only when the user asks; the eye and the point looked at

@@ -743,6 +743,10 @@ TEST(EffectFile, EmitterNamesRoundTripInVersion2AndBadOnesAreRefused) {
       {"65 characters", [&](json& d) { d["emitters"]["slots"][3]["name"] = longest + "x"; },
        "emitters.slots[3].name must be 1 to 64 characters long (it has 65)"},
       {"not text", [](json& d) { d["emitters"]["slots"][3]["name"] = 42; }, "emitters.slots[3].name must be text"},
+      {"a zero character", [](json& d) { d["emitters"]["slots"][3]["name"] = std::string("a\0b", 3); },
+       "emitters.slots[3].name must not hold a control character"},
+      {"a line break", [](json& d) { d["emitters"]["slots"][3]["name"] = "smoke\nfire"; },
+       "emitters.slots[3].name must not hold a control character"},
       {"in version 1", [](json& d) { d["version"] = 1; d["emitters"]["slots"].at(0).erase("name"); },
        "emitters.slots[3].name needs version 2"},
   };
