@@ -1,6 +1,7 @@
 // The C API as a game uses it: loading and its refusals, textures handed to
 // the host, memory through the host's allocator, seeded and timed play,
 // quads into the caller's arrays, bounds and placement.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -79,7 +80,16 @@ TEST(GlfxLoad, RefusalsSayWhatAndWhere) {
   glfx_effect* fx = nullptr;
   glfx_error err;
   EXPECT_EQ(glfx_effect_load_file(c.ctx, "/nonexistent/fire.glfx", &fx, &err), GLFX_ERR_IO);
-  EXPECT_STREQ(err.message, "/nonexistent/fire.glfx: cannot be read");
+  EXPECT_STREQ(err.message, "/nonexistent/fire.glfx: cannot be read (No such file or directory)");
+  // A named pipe where the effect was is refused at once, never waited on; so is a folder.
+  const std::string pipeDir = std::filesystem::temp_directory_path() / ("glfx-fifo-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(pipeDir);
+  ASSERT_EQ(::mkfifo((pipeDir + "/fire.glfx").c_str(), 0600), 0);
+  EXPECT_EQ(glfx_effect_load_file(c.ctx, (pipeDir + "/fire.glfx").c_str(), &fx, &err), GLFX_ERR_IO);
+  EXPECT_EQ(std::string(err.message), pipeDir + "/fire.glfx: cannot be read (not a regular file)");
+  EXPECT_EQ(glfx_effect_load_file(c.ctx, pipeDir.c_str(), &fx, &err), GLFX_ERR_IO);
+  EXPECT_EQ(std::string(err.message), pipeDir + ": cannot be read (a folder, not a file)");
+  std::filesystem::remove_all(pipeDir);
   EXPECT_EQ(glfx_effect_load_memory(nullptr, good.data(), good.size(), nullptr, &fx, nullptr), GLFX_ERR_INVALID_ARG);
   EXPECT_STREQ(glfx_result_string(GLFX_ERR_FILE_TOO_NEW), "the effect file is newer than this library reads");
   EXPECT_STREQ(glfx_result_string(static_cast<glfx_result>(99)), "unknown result");
