@@ -36,6 +36,7 @@ TEST(ToolSettings, DocumentsAreReadOrRefusedNamingTheField) {
       {R"({"format":"glimmerloom-settings","version":1,"language":"fr"})", false, "language"},
       {R"({"format":"glimmerloom-settings","version":1,"language":1})", false, "language"},
       {R"({"format":"glimmerloom-settings","version":1,"quickSaveFolder":[]})", false, "quickSaveFolder"},
+      {R"({"format":"glimmerloom-settings","version":1,"countQuickPresses":1})", false, "countQuickPresses"},
       {R"([1,2])", false, "not an object"},
       {"{\"format\":", false, "not a JSON document"},
       {"", false, "not a JSON document"},
@@ -54,10 +55,13 @@ TEST(ToolSettings, DocumentsAreReadOrRefusedNamingTheField) {
   ASSERT_TRUE(DecodeToolSettings(R"({"format":"glimmerloom-settings","version":1,"language":"en","quickSaveFolder":"/tmp/q"})", s, error));
   EXPECT_EQ(s.language, plat::Language::English);
   EXPECT_EQ(s.quickSaveFolder, "/tmp/q");
+  EXPECT_FALSE(s.countQuickPresses) << "off unless asked";
+  s.countQuickPresses = true;
   TOOL_SETTINGS back;
   ASSERT_TRUE(DecodeToolSettings(EncodeToolSettings(s), back, error)) << error;
   EXPECT_EQ(back.language, s.language);
   EXPECT_EQ(back.quickSaveFolder, s.quickSaveFolder);
+  EXPECT_TRUE(back.countQuickPresses);
 }
 
 TEST(ToolSettings, TheFileLivesInTheUserSettingsFolderAndQuickSavesFollowIt) {
