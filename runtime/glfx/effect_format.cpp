@@ -338,15 +338,6 @@ std::string Quoted(std::string_view s) {
 // text it quotes, which may be long or no UTF-8.
 std::string SyntaxError(std::string_view text, std::size_t position, const std::string& token,
                         const std::string& what) {
-  const std::size_t at = std::min(position == 0 ? 0 : position - 1, text.size());
-  std::size_t line = 1, lineStart = 0;
-  for (std::size_t i = 0; i < at; ++i)
-    if (text[i] == '\n') ++line, lineStart = i + 1;
-  // A byte-order mark the library skipped is no character of the first line.
-  if (lineStart == 0 && text.substr(0, 3) == "\xEF\xBB\xBF" && at >= 3) lineStart = 3;
-  std::size_t column = 1;
-  for (std::size_t i = lineStart; i < at; i += CharacterLength(text, i)) ++column;
-
   // "[json.exception.parse_error.101] parse error at line 1, column 9: syntax
   // error while parsing object - " before what it found and expected.
   std::string why = what;
@@ -356,6 +347,24 @@ std::string SyntaxError(std::string_view text, std::size_t position, const std::
     if (const std::size_t colon = why.find(": "); colon != std::string::npos) why.erase(0, colon + 2);
   if (why.rfind("syntax error while parsing ", 0) == 0)
     if (const std::size_t dash = why.find(" - "); dash != std::string::npos) why.erase(0, dash + 3);
+
+  // The failing byte; a whole token the parser did not expect (or a number
+  // too large) is named where it starts. Only a string's or a number's
+  // quoted text is that token alone.
+  std::size_t back = 1;
+  for (const char* start : {"unexpected string literal", "unexpected number literal", "number overflow"})
+    if (why.rfind(start, 0) == 0) back = std::max<std::size_t>(token.size(), 1);
+  if (why.rfind("unexpected true literal", 0) == 0 || why.rfind("unexpected null literal", 0) == 0) back = 4;
+  if (why.rfind("unexpected false literal", 0) == 0) back = 5;
+  const std::size_t at = std::min(position < back ? 0 : position - back, text.size());
+  std::size_t line = 1, lineStart = 0;
+  for (std::size_t i = 0; i < at; ++i)
+    if (text[i] == '\n') ++line, lineStart = i + 1;
+  // A byte-order mark the library skipped is no character of the first line.
+  if (lineStart == 0 && text.substr(0, 3) == "\xEF\xBB\xBF" && at >= 3) lineStart = 3;
+  std::size_t column = 1;
+  for (std::size_t i = lineStart; i < at; i += CharacterLength(text, i)) ++column;
+
   if (const std::size_t quote = why.find("'" + token + "'"); !token.empty() && quote != std::string::npos)
     why.replace(quote + 1, token.size(), Quoted(token));
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + why;

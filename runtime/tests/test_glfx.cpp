@@ -106,6 +106,8 @@ TEST(GlfxLoad, ASyntaxErrorNamesItsLineAndColumn) {
       {"UTF-16", std::string("\xFF\xFE{\0\n\0", 6), "line 1, column 1: invalid literal; last read: '<0xFF>'"},
       {"a second byte-order mark", "\xEF\xBB\xBF\xEF\xBB\xBF{}", "line 1, column 1: invalid literal; last read: '<U+FEFF><0xEF>'"},
       {"trailing garbage", head + "  \"emitters\": {}\n}\n}", "line 6, column 1: unexpected '}'; expected end of input"},
+      {"a missing comma", head + "  \"emitters\": {}\n  \"globals\": {}\n}", "line 5, column 3: unexpected string literal; expected '}'"},
+      {"a number too large", head + "  \"particle_max\": 1e400\n}", "line 4, column 19: number overflow parsing '1e400'"},
       {"empty", "", "line 1, column 1: unexpected end of input; expected '[', '{', or a literal"},
       {"a long string cut", head + "  \"name\": \"" + std::string(5000, 'a') + "\x01\"}", "line 4, column 5012: invalid string: control character U+0001 (SOH) must be escaped to \\u0001; last read: '...aaaaaaaaaaaaaaaa<U+0001>'"},
   };
