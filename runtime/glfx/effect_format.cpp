@@ -367,6 +367,10 @@ std::string SyntaxError(std::string_view text, std::size_t position, const std::
 
   if (const std::size_t quote = why.find("'" + token + "'"); !token.empty() && quote != std::string::npos)
     why.replace(quote + 1, token.size(), Quoted(token));
+  // The parser sees only bytes that are no JSON; say what the text is.
+  const bool wide = text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF" ||
+                    text.substr(0, 2).find('\0') != std::string_view::npos;
+  if (wide && at <= 2) why += "; the text is UTF-16 or UTF-32, not UTF-8";
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + why;
 }
 
