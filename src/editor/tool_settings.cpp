@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "glfx/effect_format.h"
 #include "platform/input/input_device.h"
 #include "platform/os/language.h"
 #include "platform/os/os.h"
@@ -33,11 +34,12 @@ std::string EncodeToolSettings(const TOOL_SETTINGS& settings) {
 }
 
 bool DecodeToolSettings(std::string_view text, TOOL_SETTINGS& settings, std::string& error) {
-  const json doc = json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded()) {
-    error = "not a JSON document";
+  // Where the text stops being JSON, as the effect reader says it.
+  if (std::string notJson = glfx::JsonSyntaxError(text); !notJson.empty()) {
+    error = std::move(notJson);
     return false;
   }
+  const json doc = json::parse(text.begin(), text.end(), nullptr, false);
   if (!doc.is_object()) {
     error = "the document is not an object";
     return false;

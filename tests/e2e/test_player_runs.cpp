@@ -126,6 +126,18 @@ TEST(PlayerRun, PicturesEqualTheEditorsExportOfTheSameFrame) {
   }
 }
 
+// An effect file that stops being JSON: the one line says where.
+TEST(PlayerRun, ASyntaxErrorIsSaidWithItsLineAndColumn) {
+  const std::string dir = FreshDir("player-syntax");
+  WriteFile(dir + "/cut.glfx", "{\n  \"format\": \"glimmerloom-effect\",\n  \"version\": NaN\n}\n");
+  const RunResult r = RunPlayer("--headless --screenshot " + dir + "/out.png " + dir + "/cut.glfx");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err, "glimmerloom-player: " + dir +
+                       "/cut.glfx: not a JSON document: line 3, column 14: invalid literal; last read: "
+                       "'\"version\": N'\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out.png"));
+}
+
 TEST(PlayerRun, RefusesWhatItCannotDoWithOneLine) {
   const std::string dir = FreshDir("player-refusals");
   WriteFile(dir + "/fx.glfx", playertest::EffectText({}));

@@ -40,6 +40,9 @@ TEST(ToolSettings, DocumentsAreReadOrRefusedNamingTheField) {
       {R"([1,2])", false, "not an object"},
       {"{\"format\":", false, "not a JSON document"},
       {"", false, "not a JSON document"},
+      // Where the text stops being JSON: line and column (characters, from 1) and what was expected.
+      {"{\n  \"format\": \"glimmerloom-settings\",\n  \"version\": 1,\n  \"language\": \"en\"\n  \"quickSaveFolder\": \"/tmp\"\n}",
+       false, "not a JSON document: line 5, column 3: unexpected string literal; expected '}'"},
   };
   for (const Case& c : cases) {
     TOOL_SETTINGS s;
