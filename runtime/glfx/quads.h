@@ -1,7 +1,8 @@
 // Camera-facing squares of an instance's live particles, as the editor draws
 // them: each corner turned to face the camera, then by the particle's own
 // rotation, then moved to the particle; the same arithmetic, to the bit, as
-// the editor's world transform of its square.
+// the editor's world transform of its square (the editor turns its runs of
+// squares with the same SquareTurn).
 #pragma once
 
 #include <cstdint>
