@@ -117,13 +117,19 @@ void LookCorners(const ParticleLook& look, float xy[4][2], float uv[4][2]) {
   static constexpr float X[4] = {-1.0f, 1.0f, -1.0f, 1.0f};
   static constexpr float Y[4] = {1.0f, 1.0f, -1.0f, -1.0f};
   const float r = look.radius;
-  const double a = static_cast<double>(look.angle) * DEGREE;
-  const auto c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
+  // Turned counter-clockwise as the camera sees it; at angle 0 exactly the
+  // unturned corner (and no sine or cosine is taken).
+  const bool turned = look.angle != 0.0f;
+  float c = 1.0f, s = 0.0f;
+  if (turned) {
+    const double a = static_cast<double>(look.angle) * DEGREE;
+    c = static_cast<float>(std::cos(a));
+    s = static_cast<float>(std::sin(a));
+  }
   for (int k = 0; k < 4; ++k) {
     const float x = X[k] * r, y = Y[k] * r;
-    // Turned counter-clockwise as the camera sees it; at angle 0 exactly the unturned corner.
-    xy[k][0] = look.angle == 0.0f ? x : x * c - y * s;
-    xy[k][1] = look.angle == 0.0f ? y : x * s + y * c;
+    xy[k][0] = turned ? x * c - y * s : x;
+    xy[k][1] = turned ? x * s + y * c : y;
     uv[k][0] = X[k] < 0.0f ? look.uv[0] : look.uv[2];
     uv[k][1] = Y[k] > 0.0f ? look.uv[1] : look.uv[3];
   }

@@ -17,97 +17,48 @@ const Vec3 CORNER_NORMAL[4] = {{-1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {-1.0f, 
 
 bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// The turn shared by every particle of one rotation: billboard * rotation,
-// and what the per-particle translation leaves of it. While the matrix is
-// affine with an untouched last column, a square's corner is
-// (±r·row0 ± r·row1) + m44·pos, which is, bit for bit, what multiplying by
-// the translation and transforming the corner gives (the terms left out are
-// exact zeros). Otherwise, or for a particle at a non-finite place, the full
-// products are taken.
-struct Turn {
-  Vec3 rotation;
-  Matrix m;
-  Matrix normal;
-  bool haveNormal = false;
-  bool fast = false;
-
-  void Set(const Matrix& billboard, const Vec3& r) {
-    rotation = r;
-    m = billboard * MatrixRotationYawPitchRoll(r.y, r.x, r.z);
-    haveNormal = false;
-    bool finite = true;
-    for (const auto& row : m.m)
-      for (float v : row) finite = finite && std::isfinite(v);
-    fast = finite && m._14 == 0.0f && m._24 == 0.0f && m._34 == 0.0f && m._41 == 0.0f && m._42 == 0.0f &&
-           m._43 == 0.0f;
+void WritePositions(const SquareTurn& turn, const float xy[4][2], const Vec3& centre, QuadVertex* v) {
+  Vec3 corners[4];
+  turn.Corners(xy, centre, corners);
+  for (int k = 0; k < 4; ++k) {
+    v[k].pos[0] = corners[k].x;
+    v[k].pos[1] = corners[k].y;
+    v[k].pos[2] = corners[k].z;
   }
-  const Matrix& Normal() {
-    if (!haveNormal) {
-      normal = NormalMatrix(m);
-      haveNormal = true;
-    }
-    return normal;
-  }
-};
+}
 
 // A particle with a look of its own: its corners turned and sized, its
 // colour and its frame's texture coordinates as the look gives them.
-void WriteLookSquare(const ParticleLook& look, const Vec3& centre, Turn& turn, QuadVertex* v) {
+void WriteLookSquare(const ParticleLook& look, const Vec3& centre, const SquareTurn& turn, QuadVertex* v) {
   float xy[4][2], uv[4][2];
   LookCorners(look, xy, uv);
+  WritePositions(turn, xy, centre, v);
   const std::uint32_t rgba = PackRgba(look.color);
-  const bool fast = turn.fast && IsFinite(centre);
-  const Matrix& m = turn.m;
-  const Matrix w = fast ? Matrix() : turn.m * MatrixTranslation(centre.x, centre.y, centre.z);
   for (int k = 0; k < 4; ++k) {
-    if (fast) {
-      v[k].pos[0] = (xy[k][0] * m._11 + xy[k][1] * m._21) + m._44 * centre.x;
-      v[k].pos[1] = (xy[k][0] * m._12 + xy[k][1] * m._22) + m._44 * centre.y;
-      v[k].pos[2] = (xy[k][0] * m._13 + xy[k][1] * m._23) + m._44 * centre.z;
-    } else {
-      const Vec3 q = TransformPoint(Vec3(xy[k][0], xy[k][1], 0.0f), w);
-      v[k].pos[0] = q.x;
-      v[k].pos[1] = q.y;
-      v[k].pos[2] = q.z;
-    }
     v[k].uv[0] = uv[k][0];
     v[k].uv[1] = uv[k][1];
     v[k].rgba = rgba;
   }
 }
 
-void WriteNormals(Turn& turn, float* normals) {
-  // The normal matrix has no translation, so the particle's place does not enter it.
-  const Matrix& n = turn.Normal();
+void WriteNormals(SquareTurn& turn, float* normals) {
   for (int k = 0; k < 4; ++k) {
-    const Vec3 q = TransformDirection(CORNER_NORMAL[k], n);
+    const Vec3 q = turn.Normal(CORNER_NORMAL[k]);
     normals[3 * k] = q.x;
     normals[3 * k + 1] = q.y;
     normals[3 * k + 2] = q.z;
   }
 }
 
-void WriteSquare(const Particle& p, const Vec3& centre, Turn& turn, QuadVertex* v) {
+void WriteSquare(const Particle& p, const Vec3& centre, const SquareTurn& turn, QuadVertex* v) {
   const float r = p.radius;
-  const std::uint32_t rgba = PackRgba(p.color);
-  if (turn.fast && IsFinite(centre)) {
-    const Matrix& m = turn.m;
-    const float tx = m._44 * centre.x, ty = m._44 * centre.y, tz = m._44 * centre.z;
-    const float ax = r * m._11, ay = r * m._12, az = r * m._13;  // the corner's x, times the first row
-    const float bx = r * m._21, by = r * m._22, bz = r * m._23;  // its y, times the second
-    v[0].pos[0] = (-ax + bx) + tx; v[0].pos[1] = (-ay + by) + ty; v[0].pos[2] = (-az + bz) + tz;
-    v[1].pos[0] = (ax + bx) + tx;  v[1].pos[1] = (ay + by) + ty;  v[1].pos[2] = (az + bz) + tz;
-    v[2].pos[0] = (-ax - bx) + tx; v[2].pos[1] = (-ay - by) + ty; v[2].pos[2] = (-az - bz) + tz;
-    v[3].pos[0] = (ax - bx) + tx;  v[3].pos[1] = (ay - by) + ty;  v[3].pos[2] = (az - bz) + tz;
-  } else {
-    const Matrix w = turn.m * MatrixTranslation(centre.x, centre.y, centre.z);
-    for (int k = 0; k < 4; ++k) {
-      const Vec3 q = TransformPoint(Vec3(CORNER_X[k] * r, CORNER_Y[k] * r, 0.0f), w);
-      v[k].pos[0] = q.x;
-      v[k].pos[1] = q.y;
-      v[k].pos[2] = q.z;
-    }
+  float xy[4][2];
+  for (int k = 0; k < 4; ++k) {
+    xy[k][0] = CORNER_X[k] * r;
+    xy[k][1] = CORNER_Y[k] * r;
   }
+  WritePositions(turn, xy, centre, v);
+  const std::uint32_t rgba = PackRgba(p.color);
   for (int k = 0; k < 4; ++k) {
     v[k].uv[0] = CORNER_U[k];
     v[k].uv[1] = CORNER_V[k];
@@ -117,6 +68,43 @@ void WriteSquare(const Particle& p, const Vec3& centre, Turn& turn, QuadVertex* 
 
 }  // namespace
 
+void SquareTurn::Turn(const Vec3& rotation) {
+  if (m_haveTurn && m_rotation == rotation) return;
+  m_rotation = rotation;
+  m_turn = m_billboard * MatrixRotationYawPitchRoll(rotation.y, rotation.x, rotation.z);
+  m_haveTurn = true;
+  m_haveNormal = false;
+  bool finite = true;
+  for (const auto& row : m_turn.m)
+    for (float v : row) finite = finite && std::isfinite(v);
+  const Matrix& m = m_turn;
+  m_fast = finite && m._14 == 0.0f && m._24 == 0.0f && m._34 == 0.0f && m._41 == 0.0f && m._42 == 0.0f &&
+           m._43 == 0.0f;
+}
+
+void SquareTurn::Corners(const float xy[4][2], const Vec3& centre, Vec3 out[4]) const {
+  const Matrix& m = m_turn;
+  if (m_fast && IsFinite(centre)) {
+    const float tx = m._44 * centre.x, ty = m._44 * centre.y, tz = m._44 * centre.z;
+    for (int k = 0; k < 4; ++k) {
+      const float x = xy[k][0], y = xy[k][1];
+      out[k] = Vec3((x * m._11 + y * m._21) + tx, (x * m._12 + y * m._22) + ty, (x * m._13 + y * m._23) + tz);
+    }
+    return;
+  }
+  const Matrix w = m * MatrixTranslation(centre.x, centre.y, centre.z);
+  for (int k = 0; k < 4; ++k) out[k] = TransformPoint(Vec3(xy[k][0], xy[k][1], 0.0f), w);
+}
+
+Vec3 SquareTurn::Normal(const Vec3& n) {
+  // The normal matrix has no translation, so the particle's place does not enter it.
+  if (!m_haveNormal) {
+    m_normal = NormalMatrix(m_turn);
+    m_haveNormal = true;
+  }
+  return TransformDirection(n, m_normal);
+}
+
 bool FillQuads(const Instance& instance, const Matrix& billboard, int textureCount, const std::uint64_t* handles,
                QuadTarget& t) {
   t.quadsWritten = t.batchesWritten = t.quadsNeeded = 0;
@@ -124,8 +112,7 @@ bool FillQuads(const Instance& instance, const Matrix& billboard, int textureCou
   const auto effectBlend = static_cast<std::uint32_t>(effect ? BlendOf(*effect) : Blend::Alpha);
   const Particle* pool = instance.Pool();
   const int capacity = instance.Capacity();
-  Turn turn;
-  bool haveTurn = false;
+  SquareTurn turn(billboard);
   bool fits = true;
   auto add = [&](int i, std::uint32_t blend) {
     const Particle& p = pool[i];
@@ -146,10 +133,7 @@ bool FillQuads(const Instance& instance, const Matrix& billboard, int textureCou
       batch->blend = blend;
       batch->texture = texture >= 0 && handles ? handles[texture] : 0;
     }
-    if (!haveTurn || !(turn.rotation == p.rotation)) {
-      turn.Set(billboard, p.rotation);
-      haveTurn = true;
-    }
+    turn.Turn(p.rotation);
     QuadVertex* v = t.vertices + 4 * static_cast<std::size_t>(t.quadsWritten);
     if (instance.HasLook(i)) {
       WriteLookSquare(instance.Look(i), instance.WorldPosition(p), turn, v);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "glfx/look.h"
+#include "glfx/quads.h"
 #include "particle/effect_instance.h"
 #include "particle/emitter_view.h"
 #include "platform/draw/gfxutil.h"
@@ -33,6 +34,13 @@ int g_nTextureCount = 0;
 namespace {
 
 LPDIRECT3DVERTEXBUFFER9 g_pVtxBuffParticle = nullptr;
+// Squares of emitters with extras, already facing the camera and in place,
+// in draw order, and two triangles a square in the strip's own order: a run
+// of them is one draw.
+LPDIRECT3DVERTEXBUFFER9 g_pVtxBuffRun = nullptr;
+LPDIRECT3DINDEXBUFFER9 g_pIdxBuffRun = nullptr;
+int g_nRunRoom = 0;  // squares both hold
+bool g_bDrawRuns = true;
 // Some square of the buffer has a flipbook frame's texture coordinates, so
 // every square writes its own from now on (a slot's next particle may have none).
 bool g_bFramedSquares = false;
@@ -114,6 +122,99 @@ void WriteStartSquares(VERTEX_3D* pVtx, const glfx::Instance& instance) {
   }
 }
 
+// Room for runs of `squares` squares; false (and no room) when the memory cannot be had.
+bool MakeRunRoom(LPDIRECT3DDEVICE9 pDevice, int squares) {
+  if (squares <= g_nRunRoom) return true;
+  SafeRelease(g_pVtxBuffRun);
+  SafeRelease(g_pIdxBuffRun);
+  g_nRunRoom = 0;
+  const UINT vertexBytes = sizeof(VERTEX_3D) * 4 * static_cast<UINT>(squares);
+  const UINT indexBytes = sizeof(std::uint32_t) * 6 * static_cast<UINT>(squares);
+  if (FAILED(pDevice->CreateVertexBuffer(vertexBytes, D3DUSAGE_WRITEONLY, FVF_VERTEX_3D, D3DPOOL_MANAGED,
+                                         &g_pVtxBuffRun, nullptr)) ||
+      FAILED(pDevice->CreateIndexBuffer(indexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_MANAGED,
+                                        &g_pIdxBuffRun, nullptr))) {
+    SafeRelease(g_pVtxBuffRun);
+    SafeRelease(g_pIdxBuffRun);
+    return false;
+  }
+  // Square q's strip 0 1 2 3 as the device lists a strip: 0 1 2, then 2 1 3.
+  std::uint32_t* pIdx = nullptr;
+  g_pIdxBuffRun->Lock(0, 0, reinterpret_cast<void**>(&pIdx), 0);
+  for (std::uint32_t q = 0; q < static_cast<std::uint32_t>(squares); ++q) {
+    const std::uint32_t b = 4 * q;
+    const std::uint32_t corners[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
+    std::memcpy(pIdx + 6 * q, corners, sizeof corners);
+  }
+  g_pIdxBuffRun->Unlock();
+  g_nRunRoom = squares;
+  return true;
+}
+
+// Particles of emitters with extras drawn a run at a time: their squares,
+// as the pool's buffer holds them, turned to face the camera and moved to
+// the particle on the processor, with the very arithmetic the device's world
+// transform applies to a square, so the recorded frame is the one a draw
+// per particle gives; one draw for each run of one texture under one blend.
+class SquareRun {
+ public:
+  SquareRun(LPDIRECT3DDEVICE9 pDevice, const VERTEX_3D* pSquares, const D3DXMATRIX& mtxViewInverse)
+      : m_pDevice(pDevice), m_pSquares(pSquares), m_turn(mtxViewInverse) {
+    DWORD lighting = FALSE;
+    pDevice->GetRenderState(D3DRS_LIGHTING, &lighting);
+    m_lit = lighting != FALSE;
+  }
+  SquareRun(const SquareRun&) = delete;
+  SquareRun& operator=(const SquareRun&) = delete;
+
+  // Particle `i` at the end of the run; a new texture ends the run before it.
+  void Add(int i, const PARTICLE& p, LPDIRECT3DTEXTURE9 pTexture) {
+    if (m_count > 0 && (pTexture != m_pTexture || m_count == static_cast<UINT>(g_nRunRoom))) Draw();
+    if (m_count == 0) g_pVtxBuffRun->Lock(0, 0, reinterpret_cast<void**>(&m_pOut), 0);
+    m_pTexture = pTexture;
+    const VERTEX_3D* src = m_pSquares + 4 * i;
+    VERTEX_3D* dst = m_pOut + 4 * m_count;
+    const float xy[4][2] = {{src[0].pos.x, src[0].pos.y},
+                            {src[1].pos.x, src[1].pos.y},
+                            {src[2].pos.x, src[2].pos.y},
+                            {src[3].pos.x, src[3].pos.y}};
+    m_turn.Turn(p.rotation);
+    D3DXVECTOR3 corners[4];
+    m_turn.Corners(xy, p.pos, corners);
+    for (int k = 0; k < 4; ++k) {
+      dst[k] = src[k];
+      dst[k].pos = corners[k];
+      // The device turns normals only for lit draws; unlit ones keep them as they are.
+      if (m_lit) dst[k].nor = m_turn.Normal(src[k].nor);
+    }
+    ++m_count;
+  }
+
+  // Draws the run so far (nothing without one); true when it drew. The
+  // stream and the world transform are the run's afterwards.
+  bool Draw() {
+    if (m_count == 0) return false;
+    g_pVtxBuffRun->Unlock();
+    static const D3DXMATRIX identity;
+    m_pDevice->SetTransform(D3DTS_WORLD, &identity);
+    m_pDevice->SetStreamSource(0, g_pVtxBuffRun, 0, sizeof(VERTEX_3D));
+    m_pDevice->SetIndices(g_pIdxBuffRun);
+    m_pDevice->SetTexture(0, m_pTexture);
+    m_pDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4 * m_count, 0, 2 * m_count);
+    m_count = 0;
+    return true;
+  }
+
+ private:
+  LPDIRECT3DDEVICE9 m_pDevice;
+  const VERTEX_3D* m_pSquares;
+  glfx::SquareTurn m_turn;
+  bool m_lit = false;
+  VERTEX_3D* m_pOut = nullptr;
+  LPDIRECT3DTEXTURE9 m_pTexture = nullptr;
+  UINT m_count = 0;
+};
+
 // File name and extension of a path, without drive or directory.
 std::string BareFileName(const std::string& path) {
   const plat::SplitPathResult parts = plat::SplitPath(path);
@@ -151,6 +252,9 @@ void InitParticle() {
 void UninitParticle() {
   TruncateParticleTextures(0);
   SafeRelease(g_pVtxBuffParticle);
+  SafeRelease(g_pVtxBuffRun);
+  SafeRelease(g_pIdxBuffRun);
+  g_nRunRoom = 0;
 }
 
 void AddParticleTexture(const char* pPath) {
@@ -181,6 +285,8 @@ char** GetParticleTextureName() { return g_apTextureName; }
 const char* GetParticleTextureSource(int nIndex) {
   return nIndex >= 0 && nIndex < g_nTextureCount ? g_aTextureSource[nIndex].c_str() : "";
 }
+
+void SetParticleDrawRuns(bool bOn) { g_bDrawRuns = bOn; }
 
 void DrawParticle() {
   bool shown[glfx::EMITTER_MAX];
@@ -214,15 +320,17 @@ void DrawParticlesOf(const glfx::Instance& instance, LPDIRECT3DVERTEXBUFFER9 buf
 
   D3DXMATRIX mtxRotarion, mtxTranslation, mtxWorld;
   const PARTICLE* pool = instance.Pool();
+  // An index outside the table (a loaded file can hold one) draws without a texture.
+  auto textureOf = [](const PARTICLE& p) {
+    return p.textureIndex >= 0 && p.textureIndex < g_nTextureCount ? g_apTexture[p.textureIndex] : nullptr;
+  };
   auto draw = [&](int i) {
     const PARTICLE& p = pool[i];
     D3DXMatrixRotationYawPitchRoll(&mtxRotarion, p.rotation.y, p.rotation.x, p.rotation.z);
     D3DXMatrixTranslation(&mtxTranslation, p.pos.x, p.pos.y, p.pos.z);
     mtxWorld = mtxViewInverse * mtxRotarion * mtxTranslation;
     pDevice->SetTransform(D3DTS_WORLD, &mtxWorld);
-    // An index outside the table (a loaded file can hold one) draws without a texture.
-    const bool valid = p.textureIndex >= 0 && p.textureIndex < g_nTextureCount;
-    pDevice->SetTexture(0, valid ? g_apTexture[p.textureIndex] : nullptr);
+    pDevice->SetTexture(0, textureOf(p));
     pDevice->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * i, 2);
   };
   // Hidden emitters, and the others while some are soloed, are left out of
@@ -233,17 +341,38 @@ void DrawParticlesOf(const glfx::Instance& instance, LPDIRECT3DVERTEXBUFFER9 buf
     const int owner = instance.Owner(i);
     return !all && owner >= 0 && owner < glfx::EMITTER_MAX && !shown[owner];
   };
+  // Particles of emitters with extras are drawn in runs (a draw each, as
+  // before, if the memory for runs cannot be had); the record's own
+  // particles a draw each, as they always were, between the runs.
+  const glfx::ParticleExtra* extras = instance.Extras();
+  const bool batched = g_bDrawRuns && instance.AnyExtrasBorn() && MakeRunRoom(pDevice, instance.Capacity());
+  SquareRun run(pDevice, reinterpret_cast<const VERTEX_3D*>(buffer->Data()), mtxViewInverse);
+  bool onSquares = true;  // the stream is the pool's squares
+  auto drawOne = [&](int i) {
+    if (batched && extras[i].slot >= 0) {
+      run.Add(i, pool[i], textureOf(pool[i]));
+      return;
+    }
+    if (run.Draw() || !onSquares) pDevice->SetStreamSource(0, buffer, 0, sizeof(VERTEX_3D));
+    onSquares = true;
+    draw(i);
+  };
+  auto endRun = [&] {
+    if (run.Draw()) onSquares = false;
+  };
   // The effect's pass over the pool, then each emitter with a blend of its own.
   const bool own = instance.AnyOwnBlend();
   for (int i = 0; i < instance.Capacity(); ++i) {
     if (pool[i].life == 0 || (own && !instance.InEffectPass(i)) || left(i)) continue;
-    draw(i);
+    drawOne(i);
   }
+  endRun();
   if (own) {
     int blendOf = -1;
     instance.DrawOwnBlend(D3DXVECTOR3(mtxViewInverse._31, mtxViewInverse._32, mtxViewInverse._33),
                           [&](int slot, int i) {
                             if (slot != blendOf) {
+                              endRun();
                               blendOf = slot;
                               const glfx::Blend blend = glfx::BlendOf(effect, slot);
                               pDevice->SetRenderState(D3DRS_BLENDOP, blend == glfx::Blend::Subtractive
@@ -253,10 +382,12 @@ void DrawParticlesOf(const glfx::Instance& instance, LPDIRECT3DVERTEXBUFFER9 buf
                               pDevice->SetRenderState(D3DRS_DESTBLEND,
                                                       blend == glfx::Blend::Alpha ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
                             }
-                            if (!left(i)) draw(i);
+                            if (!left(i)) drawOne(i);
                           });
+    endRun();
     pDevice->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
   }
+  if (!onSquares) pDevice->SetStreamSource(0, buffer, 0, sizeof(VERTEX_3D));
 
   pDevice->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
   pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

@@ -62,6 +62,11 @@ void MoveParticles(glfx::Instance& instance, LPDIRECT3DVERTEXBUFFER9 buffer, boo
 // false are left out.
 void DrawParticlesOf(const glfx::Instance& instance, LPDIRECT3DVERTEXBUFFER9 buffer, const D3DXMATRIX& inverseView,
                      const bool (&shown)[glfx::EMITTER_MAX]);
+// Particles of emitters with extras are drawn a run of one texture and one
+// blend at a time (on by default); off, a draw each, as the record's own
+// particles are. Both record the same squares, so tests and benchmarks
+// compare the two.
+void SetParticleDrawRuns(bool bOn);
 void AddParticleTexture(const char* pPath);
 // Forgets the table's entries from `nCount` on (an undone drop).
 void TruncateParticleTextures(int nCount);

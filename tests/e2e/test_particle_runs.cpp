@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <string>
+
+#include "glfx/effect_format.h"
 #include "tests/e2e/run_editor.h"
 
 using namespace e2e;
@@ -51,4 +55,45 @@ TEST(ParticleRun, SameSeedSameDump) {
   EXPECT_EQ(da["particles"]["live"], 30);
   ::unlink(a.c_str());
   ::unlink(b.c_str());
+}
+
+// A full pool of 65,536 particles of one additive emitter with a gradient
+// (one texture, one blend) is drawn in one draw, where the record's own
+// particles still take a draw each: the default scene's other draws are the
+// full pool's draws but one.
+TEST(ParticleRun, AFullPoolOfOneAdditiveGradientEmitterIsDrawnInOneDraw) {
+  const std::string dir = FreshDir("full-pool-runs");
+  glfx::EffectDocument effect;
+  effect.particleMax = 65536;
+  effect.aEmitter[0] = glfx::DefaultEmitter();
+  effect.aEmitter[0].radius = 0.05f;  // below a pixel: the software rasteriser's fill stays small
+  effect.aEmitter[0].life = 1000000;
+  effect.nEmitterNum = 1;
+  effect.field = effect.wall = glfx::EffectGrid{{-250.0f, 0.0f, 250.0f}, 50, 50, 10.0f};
+  effect.textures = {{GLIMMERLOOM_SOURCE_DIR "/data/TEXTURE/shadow000.png", "data\\TEXTURE\\shadow000.png"}};
+  glfx::EmitterExtras& x = effect.aExtras[0];
+  x.blend = glfx::EmitterBlend::Additive;
+  x.hasRate = true;  // the burst alone
+  x.burstCount = 1;
+  x.bursts[0].count = 65536;
+  x.colorKeyCount = 2;
+  x.colorKeys[1] = {1.0f, glfx::Color(1.0f, 0.2f, 0.0f, 0.4f)};
+  std::string text, error;
+  ASSERT_TRUE(glfx::EncodeEffect(effect, text, error)) << error;
+  WriteFile(dir + "/full.glfx", text);
+
+  const RunResult full = RunEditor("--headless --fixed-step --seed 1 --frames 3 --answer ok --dump-state " + dir +
+                                   "/full.json '" + dir + "/full.glfx'");
+  ASSERT_EQ(full.exitCode, 0) << full.err;
+  const RunResult scene =
+      RunEditor("--headless --fixed-step --seed 1 --frames 120 --answer ok --dump-state " + dir + "/scene.json");
+  ASSERT_EQ(scene.exitCode, 0) << scene.err;
+  const nlohmann::json f = ReadDump(dir + "/full.json"), d = ReadDump(dir + "/scene.json");
+  ASSERT_FALSE(f.is_discarded() || d.is_discarded());
+  ASSERT_EQ(f["effect"]["path"], dir + "/full.glfx") << f["messages"];
+  ASSERT_EQ(f["particles"]["live"], 65536);
+  const int fullCalls = f["draws"]["calls"], sceneCalls = d["draws"]["calls"], sceneLive = d["particles"]["live"];
+  EXPECT_EQ(sceneCalls, sceneLive + fullCalls - 1) << "the default scene: a draw a particle, as always";
+  EXPECT_LE(fullCalls, 16);
+  std::filesystem::remove_all(dir);
 }

@@ -2,9 +2,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "particle/effect_instance.h"
 #include "tests/particle/particle_fixture.h"
 
 namespace {
@@ -143,4 +146,141 @@ TEST_F(ParticleCoreTest, MissingBuiltInFileShiftsTheLaterIndicesDown) {
   EXPECT_STREQ(GetParticleTextureName()[3], "data\\TEXTURE\\effect004.jpg");
   EXPECT_EQ(plat::ShownMessages().size(), messages + 1);
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// One frame of DrawParticle recorded, kept past its Present.
+GfxFrame RecordedParticles(GfxDevice* dev, bool runs, const bool (&shown)[glfx::EMITTER_MAX]) {
+  SetParticleDrawRuns(runs);
+  dev->BeginScene();
+  DrawParticlesOf(GetLiveInstance(), GetParticleVertexBuffer(), GetInverseViewMatrix(), shown);
+  dev->EndScene();
+  GfxFrame f = dev->Recorded();
+  dev->Present(nullptr, nullptr, nullptr, nullptr);
+  SetParticleDrawRuns(true);
+  return f;
+}
+
+}  // namespace
+
+// Particles of emitters with extras are drawn a run of one texture and one
+// blend at a time, the record's own a draw each between the runs. The frame
+// holds the very corners, colours, texture coordinates, normals, triangles,
+// states and batches that a draw per particle gives, so the pictures are the
+// same; only the count of draws falls.
+TEST_F(ParticleCoreTest, ExtrasParticlesDrawnInRunsRecordWhatADrawEachRecords) {
+  glfx::Effect& effect = GetLiveEffect();
+  const glfx::Effect saved = effect;
+  auto burst = [](glfx::EmitterExtras& x, int count) {
+    x.hasRate = true;  // no rate: the burst alone
+    x.burstCount = 1;
+    x.bursts[0].count = count;
+  };
+  auto gradient = [](glfx::EmitterExtras& x) {
+    x.colorKeyCount = 2;
+    x.colorKeys[0] = {0.0f, D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f)};
+    x.colorKeys[1] = {1.0f, D3DXCOLOR(1.0f, 0.2f, 0.0f, 0.3f)};
+  };
+  struct Case {
+    const char* what;
+    int emitters;
+    std::function<void(glfx::Effect&)> set;
+    bool lit, autoRotation;
+    int hidden;         // an emitter left out (-1: none)
+    std::uint32_t draws;  // with runs (0: fewer than a draw each, however many)
+  };
+  const Case cases[] = {
+      {"one additive emitter with a gradient", 1,
+       [&](glfx::Effect& fx) {
+         fx.aExtras[0].blend = glfx::EmitterBlend::Additive;
+         burst(fx.aExtras[0], 3000);
+         gradient(fx.aExtras[0]);
+       },
+       false, false, -1, 1},
+      {"alpha sorted back to front, two textures, spin, flipbook and size curve, lit and turning", 2,
+       [&](glfx::Effect& fx) {
+         for (int s = 0; s < 2; ++s) {
+           glfx::EmitterExtras& x = fx.aExtras[s];
+           x.blend = glfx::EmitterBlend::Alpha;
+           x.sort = glfx::EmitterSort::BackToFront;
+           burst(x, 400);
+           x.hasRotation = true;
+           x.rotation.start[1] = 360.0;
+           x.rotation.spin[0] = -90.0;
+           x.rotation.spin[1] = 180.0;
+           x.hasFlipbook = true;
+           x.flipbook.columns = 4;
+           x.flipbook.rows = 2;
+           x.sizeKeyCount = 2;
+           x.sizeKeys[1] = {1.0f, 0.25f};
+           fx.aEmitter[s].textureIndex = 1 + s;
+         }
+       },
+       true, true, -1, 2},
+      {"the record's particles between runs, runs of two textures, one emitter hidden, two own blends", 6,
+       [&](glfx::Effect& fx) {
+         fx.aEmitter[0].textureIndex = 0;  // no extras: a draw each
+         gradient(fx.aExtras[1]);         // the effect's blend, a look
+         fx.aEmitter[1].textureIndex = 2;
+         fx.aExtras[2].hasRate = true;    // extras without a look, left out
+         fx.aExtras[2].rate = 125.0;
+         fx.aEmitter[2].textureIndex = 999;  // outside the table: no texture
+         fx.aExtras[4].hasRate = true;       // next to slot 1's in the effect's pass
+         fx.aExtras[4].rate = 62.5;
+         fx.aEmitter[4].textureIndex = 3;
+         fx.aExtras[3].blend = glfx::EmitterBlend::Subtractive;  // the same texture, another blend
+         gradient(fx.aExtras[3]);
+         fx.aExtras[5].blend = glfx::EmitterBlend::Additive;
+       },
+       false, false, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int s = 0; s < glfx::EMITTER_MAX; ++s) {
+      effect.aEmitter[s].inUse = 0;
+      effect.aExtras[s] = glfx::EmitterExtras{};
+    }
+    for (int s = 0; s < c.emitters; ++s) {
+      effect.aEmitter[s] = glfx::DefaultEmitter();
+      effect.aEmitter[s].center = D3DXVECTOR3(-20.0f + 12.0f * s, 5.0f * s, 3.0f * s);
+      effect.aEmitter[s].speed = D3DXVECTOR3(0.8f, 1.1f, 0.6f);
+    }
+    c.set(effect);
+    g_bLighting = c.lit;
+    g_bAutoRotation = c.autoRotation;
+    g_vecRotation = c.autoRotation ? D3DXVECTOR3(0.03f, -0.05f, 0.02f) : D3DXVECTOR3(0, 0, 0);
+    InitParticle();
+    PlaceCamera(D3DXVECTOR3(-120.0f, 90.0f, -160.0f), D3DXVECTOR3(5.0f, 10.0f, 0.0f), 45.0f);
+    for (int k = 0; k < 40; ++k) Step();
+    bool shown[glfx::EMITTER_MAX];
+    for (int s = 0; s < glfx::EMITTER_MAX; ++s) shown[s] = s != c.hidden;
+
+    const GfxFrame each = RecordedParticles(device, false, shown);
+    const GfxFrame runs = RecordedParticles(device, true, shown);
+    ASSERT_GT(each.vertices.size(), 400u);
+    ASSERT_EQ(runs.vertices.size(), each.vertices.size());
+    for (std::size_t i = 0; i < each.vertices.size(); ++i) {
+      const GfxVertex &a = each.vertices[i], &b = runs.vertices[i];
+      ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "corner " << i;
+      ASSERT_TRUE(a.nx == b.nx && a.ny == b.ny && a.nz == b.nz) << "normal " << i;
+      ASSERT_TRUE(a.color == b.color && a.u == b.u && a.v == b.v) << "corner " << i;
+    }
+    EXPECT_EQ(runs.indices, each.indices);
+    ASSERT_EQ(runs.states.size(), each.states.size());
+    for (std::size_t i = 0; i < each.states.size(); ++i)
+      EXPECT_EQ(std::memcmp(&runs.states[i], &each.states[i], sizeof(GfxDrawState)), 0) << "state " << i;
+    ASSERT_EQ(runs.commands.size(), each.commands.size());
+    for (std::size_t i = 0; i < each.commands.size(); ++i) {
+      EXPECT_EQ(runs.commands[i].state, each.commands[i].state) << "batch " << i;
+      EXPECT_EQ(runs.commands[i].firstIndex, each.commands[i].firstIndex) << "batch " << i;
+      EXPECT_EQ(runs.commands[i].indexCount, each.commands[i].indexCount) << "batch " << i;
+    }
+    EXPECT_EQ(each.drawCalls, each.vertices.size() / 4);
+    if (c.draws > 0) EXPECT_EQ(runs.drawCalls, c.draws);
+    EXPECT_LT(runs.drawCalls, each.drawCalls);
+  }
+  effect = saved;
+  g_bLighting = g_bAutoRotation = false;
+  InitParticle();
 }

@@ -311,9 +311,10 @@ TEST_F(EmitterListTest, HideAndSoloOnlyChangeWhatIsDrawn) {
     device->BeginScene();
     DrawParticle();
     device->EndScene();
-    const std::uint32_t calls = device->Recorded().drawCalls;
+    // Squares drawn, four corners each, however many draws they took.
+    const std::size_t squares = device->Recorded().vertices.size() / 4;
     device->Present(nullptr, nullptr, nullptr, nullptr);
-    return static_cast<int>(calls);
+    return static_cast<int>(squares);
   };
   const std::vector<int> owners = OwnersAlive();
   const int n0 = Count(owners, 0), n1 = Count(owners, 1), n2 = Count(owners, 2);
