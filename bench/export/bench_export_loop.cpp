@@ -8,18 +8,11 @@
 // `per_update_ms` is what the search costs over its simulation.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
+#include "bench/bench_support.h"
 #include "export/export_loop.h"
 #include "glfx/instance.h"
 
 namespace {
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 glfx::Effect NeverSettles(int particles) {
   glfx::Effect e;
@@ -42,9 +35,9 @@ void BM_LoopSearchNeverSettles(benchmark::State& state) {
   for (auto _ : state) {
     exporting::LoopSearch search;
     search.progress = [&searched](long long done, long long) { searched = done; };
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     const exporting::LoopPlan plan = exporting::PlanLoop(effect, effect.particleMax, 1, 0, 8, 1, search);
-    seconds += ThreadSeconds() - start;
+    seconds += bench::ThreadSeconds() - start;
     if (plan.closed) state.SkipWithError("the loop closed");
   }
   state.counters["searched"] = static_cast<double>(searched);
@@ -60,9 +53,9 @@ void BM_SimulateOnly(benchmark::State& state) {
   for (auto _ : state) {
     glfx::Instance instance;
     instance.Create(&effect, effect.particleMax, 1);
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     for (int k = 0; k < updates; ++k) instance.Step();
-    seconds += ThreadSeconds() - start;
+    seconds += bench::ThreadSeconds() - start;
     benchmark::DoNotOptimize(instance.Pool());
   }
   state.counters["per_update_ms"] = seconds * 1e3 / static_cast<double>(updates * state.iterations());

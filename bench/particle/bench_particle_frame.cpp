@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "platform/gfx/gfx_gl.h"
@@ -62,32 +63,6 @@ void TearDown(GfxDevice* device) {
   device->Release();
 }
 
-// An offscreen OpenGL 3.3 context with a backend on it.
-struct OffscreenContext {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  std::unique_ptr<GlBackend> backend;
-
-  bool Start() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    context = window ? SDL_GL_CreateContext(window) : nullptr;
-    std::string error;
-    backend = context ? CreateGlBackend(error) : nullptr;
-    return backend != nullptr;
-  }
-  ~OffscreenContext() {
-    backend.reset();
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
-};
-
 // Our own work: simulation and recording, no graphics API.
 void BM_ParticleFrameRecord(benchmark::State& state) {
   GfxDevice* device = new GfxDevice();
@@ -101,7 +76,7 @@ BENCHMARK(BM_ParticleFrameRecord)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)
 
 // The same with the OpenGL replay, finished each frame (software rasteriser here).
 void BM_ParticleFrameOpenGl(benchmark::State& state) {
-  OffscreenContext gl;
+  bench::OffscreenContext gl;
   if (!gl.Start()) {
     state.SkipWithError("no OpenGL 3.3 context");
     return;
@@ -170,7 +145,7 @@ void BM_DefaultSceneFrame(benchmark::State& state) {
     return;
   }
   {
-    OffscreenContext gl;
+    bench::OffscreenContext gl;
     if (!gl.Start()) {
       state.SkipWithError("no OpenGL 3.3 context");
     } else {
@@ -243,12 +218,6 @@ BENCHMARK(BM_DefaultSceneWindowed)
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 enum Scene { DEFAULT_SCENE = 0, FULL_POOL = 1 };
 
 // One recorded frame replayed with each kind of program in turn, every
@@ -263,7 +232,7 @@ void BM_FrameAgainstBound(benchmark::State& state) {
     state.SkipWithError("no platform");
     return;
   }
-  auto gl = std::make_unique<OffscreenContext>();
+  auto gl = std::make_unique<bench::OffscreenContext>();
   if (!gl->Start()) {
     state.SkipWithError("no OpenGL 3.3 context");
     return;
@@ -288,9 +257,9 @@ void BM_FrameAgainstBound(benchmark::State& state) {
     backend->SetPrograms(programs);
     stats = GfxStats{};
     const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = ThreadCpuSeconds();
+    const double cpuStart = bench::ThreadSeconds();
     backend->Replay(frame, stats);
-    if (cpu) *cpu += ThreadCpuSeconds() - cpuStart;
+    if (cpu) *cpu += bench::ThreadSeconds() - cpuStart;
     glFinish();
     return Seconds(std::chrono::steady_clock::now() - start);
   };
@@ -312,9 +281,9 @@ void BM_FrameAgainstBound(benchmark::State& state) {
   constexpr int HOLLOW_REPLAYS = 50;
   double replayCpu = 0;
   for (int i = 0; i < HOLLOW_REPLAYS; ++i) {
-    const double start = ThreadCpuSeconds();
+    const double start = bench::ThreadSeconds();
     backend->Replay(hollow, stats);
-    replayCpu += (ThreadCpuSeconds() - start) / HOLLOW_REPLAYS;
+    replayCpu += (bench::ThreadSeconds() - start) / HOLLOW_REPLAYS;
     glFinish();
   }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "particle/particle.h"
 #include "platform/gfx/gfx_gl.h"
 #include "frame/renderer.h"
@@ -27,32 +28,6 @@
 namespace {
 
 constexpr int POOL = 65536;
-
-// An offscreen OpenGL 3.3 context with a backend on it.
-struct OffscreenGl {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  std::unique_ptr<GlBackend> backend;
-
-  bool Start() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    context = window ? SDL_GL_CreateContext(window) : nullptr;
-    std::string error;
-    backend = context ? CreateGlBackend(error) : nullptr;
-    return backend != nullptr;
-  }
-  ~OffscreenGl() {
-    backend.reset();
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
-};
 
 // One emitter's record: a cloud settling within about 50 units of the
 // origin in front of the start camera, small squares, a life longer than the run.
@@ -133,7 +108,7 @@ double Median(std::vector<double> v) {
 
 void BM_FullPoolExtrasAgainstRecord(benchmark::State& state) {
   const bool gl = state.range(0) != 0;
-  auto context = std::make_unique<OffscreenGl>();
+  auto context = std::make_unique<bench::OffscreenContext>();
   if (gl && !context->Start()) {
     state.SkipWithError("no OpenGL 3.3 context");
     return;

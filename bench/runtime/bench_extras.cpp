@@ -4,17 +4,10 @@
 // thread's processor time for one update, in milliseconds.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
+#include "bench/bench_support.h"
 #include "glfx/instance.h"
 
 namespace {
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 glfx::Effect FullPoolOfForces(bool noise) {
   glfx::Effect e;
@@ -49,9 +42,9 @@ void BM_ExtrasFullPoolUpdate(benchmark::State& state) {
   for (int i = 0; i < 150; ++i) instance.Step();
   double seconds = 0.0;
   for (auto _ : state) {
-    const double start = ThreadSeconds();
+    const double start = bench::ThreadSeconds();
     instance.Step();
-    seconds += ThreadSeconds() - start;
+    seconds += bench::ThreadSeconds() - start;
     benchmark::DoNotOptimize(instance.Pool());
   }
   state.counters["live"] = instance.LiveCount();
