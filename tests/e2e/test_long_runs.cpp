@@ -84,15 +84,16 @@ TEST(LongRun, ALoopThatNeverClosesEndsAtItsLimitWithExit2) {
   fs::remove_all(dir);
 }
 
-// A signal in the middle of a loop's search of a full pool, or of a long
-// prewarm, ends the run within two seconds with exit 1; what was at the
-// target stays byte for byte, and nothing staged is left.
+// A signal in the middle of a loop's search of a full pool, of a long
+// prewarm or of an export's frames ends the run within two seconds with exit
+// 1; what was at the target stays byte for byte, and nothing staged is left.
 TEST(LongRun, ASignalStopsASearchOrAPrewarmWithinTwoSeconds) {
   const std::string dir = FreshDir("long-signal");
   WriteFile(dir + "/burst.glfx", EndlessEffect(glfx::EFFECT_PARTICLE_MAX));
   WriteFile(dir + "/prewarm.glfx", EndlessEffect(0, 4000.0, 60.0));
   WriteFile(dir + "/loop.png", "the user's own picture");
   WriteFile(dir + "/loop.json", "{\"the user's\": \"own notes\"}");
+  WriteFile(dir + "/anim.gif", "the user's own animation");
   struct Case {
     const char* name;
     std::string args;
@@ -111,6 +112,9 @@ TEST(LongRun, ASignalStopsASearchOrAPrewarmWithinTwoSeconds) {
       {"prewarm of an export", "--headless --seed 1 --answer ok --export-frames 3 --export-size 32x32 "
                                "--export sheet " + dir + "/loop.png " + dir + "/prewarm.glfx",
        "TERM", 1.5, ""},
+      {"export", "--headless --seed 1 --answer ok --export-frames 5000 --export-size 64x64 --export gif " + dir +
+                     "/anim.gif " GLIMMERLOOM_SOURCE_DIR "/examples/campfire.glfx",
+       "TERM", 2.0, "stopped after "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,7 +124,8 @@ TEST(LongRun, ASignalStopsASearchOrAPrewarmWithinTwoSeconds) {
     if (*c.says) EXPECT_NE(s.run.err.find(c.says), std::string::npos) << s.run.err;
     EXPECT_EQ(ReadFile(dir + "/loop.png"), "the user's own picture");
     EXPECT_EQ(ReadFile(dir + "/loop.json"), "{\"the user's\": \"own notes\"}");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4) << "nothing staged is left";
+    EXPECT_EQ(ReadFile(dir + "/anim.gif"), "the user's own animation");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 5) << "nothing staged is left";
   }
   fs::remove_all(dir);
 }
