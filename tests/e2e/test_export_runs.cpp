@@ -456,6 +456,51 @@ TEST(ExportRun, APreviousExportIsReplacedOnlyByAWholeRun) {
   }
 }
 
+// An export replaces its targets as a save replaces a file: a linked sheet
+// stays a link and the file it names gets the sheet, another user's 0640 GIF
+// keeps its owner and permissions, a new frames folder takes the umask's; a
+// read-only file behind a link is refused before drawing.
+TEST(ExportRun, TargetsAreReplacedAsASaveReplacesThem) {
+  const std::string dir = FreshDir("export-as-saved");
+  const mode_t mask = ::umask(022);
+  const bool root = ::geteuid() == 0;
+  fs::create_directories(dir + "/real");
+  WriteFile(dir + "/real/sheet.png", "old sheet");
+  fs::create_symlink("real/sheet.png", dir + "/LINK.png");
+  const std::string small = kSeeded + "--export-frames 2 --export-size 32x32 ";
+  RunResult r = RunEditor(small + "--export sheet " + dir + "/LINK.png");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir + "/LINK.png"));
+  EXPECT_EQ(LoadPng(dir + "/real/sheet.png", 4).w, 2 * 32) << "the file the link names holds the sheet";
+
+  WriteFile(dir + "/theirs.gif", "old gif");
+  ::chmod((dir + "/theirs.gif").c_str(), 0640);
+  const bool given = root && ::chown((dir + "/theirs.gif").c_str(), 65534, 65534) == 0;
+  r = RunEditor(small + "--export gif " + dir + "/theirs.gif");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  struct stat st {};
+  ASSERT_EQ(::stat((dir + "/theirs.gif").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (given) EXPECT_EQ(st.st_uid, 65534u) << "the owner changed";
+  EXPECT_EQ(ReadFile(dir + "/theirs.gif").rfind("GIF89a", 0), 0u);
+
+  r = RunEditor(small + "--export frames " + dir + "/new");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(::stat((dir + "/new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+
+  WriteFile(dir + "/real/kept.png", "read-only sheet");
+  ::chmod((dir + "/real/kept.png").c_str(), 0444);
+  fs::create_symlink(dir + "/real/kept.png", dir + "/kept.png");
+  const auto before = Tree(dir);
+  r = RunEditor(small + "--export sheet " + dir + "/kept.png");
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find("kept.png\" is read-only"), std::string::npos) << r.err;
+  EXPECT_TRUE(Tree(dir) == before) << "the folder changed";
+  ::umask(mask);
+  fs::remove_all(dir);
+}
+
 TEST(ExportRun, F12SavesTheSceneWithoutTheOverlayBesideTheQuickSaves) {
   const std::string dir = FreshDir("export-f12");
   fs::create_directories(dir + "/settings/glimmerloom");
