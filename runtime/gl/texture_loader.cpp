@@ -12,6 +12,8 @@
 
 #include <glimmerloom/glfx_gl.h>
 
+#include "glfx/regular_file.h"
+
 struct glfx_gl_texture_loader {
   // The host's own file reading, kept when the loader takes over io.user.
   int (*read)(const char* path, void** data, size_t* size, void* user) = nullptr;
@@ -45,9 +47,10 @@ stbi_uc* Decode(glfx_gl_texture_loader& loader, const std::string& path, int& wi
     if (loader.release) loader.release(data, size, loader.user);
     return pixels;
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::string why;
+  std::FILE* file = glfx::OpenRegularFile(path.c_str(), why);
   if (!file) {
-    reason = "cannot open the file";
+    reason = "cannot open the file (" + why + ")";
     return nullptr;
   }
   pixels = stbi_load_from_file(file, &width, &height, &channels, 4);

@@ -18,6 +18,7 @@
 #include "glfx/instance.h"
 #include "glfx/look.h"
 #include "glfx/quads.h"
+#include "glfx/regular_file.h"
 
 struct glfx_context {
   glfx::Allocator allocator;
@@ -212,19 +213,10 @@ glfx_result Load(glfx_context* ctx, const void* data, std::size_t size, std::uin
 }
 
 int ReadWithStdio(const char* path, void** data, std::size_t* size, void*) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return 1;
   std::vector<unsigned char> bytes;
-  unsigned char chunk[65536];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    // No effect file is this large; a device or a pipe that never ends is refused.
-    if (bytes.size() > glfx::EFFECT_FILE_MAX_BYTES + 1) break;
-  }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return 1;
+  std::string why;
+  // No effect file is this large; reading stops one byte past, which the loader then refuses.
+  if (!glfx::ReadRegularFile(path, glfx::EFFECT_FILE_MAX_BYTES + 1, bytes, why)) return 1;
   void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
   if (!copy) return 1;
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
@@ -297,8 +289,18 @@ glfx_result glfx_effect_load_file(glfx_context* ctx, const char* path, glfx_effe
   if (!ctx || !path || !out) return Fail(error, GLFX_ERR_INVALID_ARG, "no context, path or result");
   void* data = nullptr;
   std::size_t size = 0;
-  if (ctx->io.read(path, &data, &size, ctx->io.user) != 0)
+  // The library's own reading says why it failed.
+  const bool ownRead = ctx->io.read == ReadWithStdio;
+  std::vector<unsigned char> own;
+  if (ownRead) {
+    std::string why;
+    if (!glfx::ReadRegularFile(path, glfx::EFFECT_FILE_MAX_BYTES + 1, own, why))
+      return Fail(error, GLFX_ERR_IO, std::string(path) + ": cannot be read (" + why + ")");
+    data = own.data();
+    size = own.size();
+  } else if (ctx->io.read(path, &data, &size, ctx->io.user) != 0) {
     return Fail(error, GLFX_ERR_IO, std::string(path) + ": cannot be read");
+  }
   glfx_result r;
   try {
     const std::string name = path;
@@ -308,7 +310,7 @@ glfx_result glfx_effect_load_file(glfx_context* ctx, const char* path, glfx_effe
   } catch (...) {
     r = Fail(error, GLFX_ERR_PARSE, std::string(path) + ": the effect could not be read");
   }
-  ctx->io.release(data, size, ctx->io.user);
+  if (!ownRead) ctx->io.release(data, size, ctx->io.user);
   return r;
 }
 

@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -212,33 +215,194 @@ std::string JoinNumberLists(const std::string& text) {
 
 // --- reading ----------------------------------------------------------------
 
-// The JSON library reads a number's text as a double; a text just above
-// FLT_MAX, such as "3.4028235e+38" written for FLT_MAX itself, then lies above
-// FLT_MAX as a double although it rounds to FLT_MAX as a float. Whether a text
-// fits a float is decided by its own rounding to float (a double's would round
-// twice near the limit): such a number is kept as the float it rounds to, and
-// one that rounds to infinity stays as it was, to be refused.
-double DocumentNumber(double d, const std::string& text) {
-  if (!(std::fabs(d) > FLT_MAX)) return d;
+// The texts of a document's decimal numbers, found by the value each was read
+// into. The JSON library keeps a number as the double its text rounds to; a
+// float field rounds the text itself instead, since rounding that double
+// again to a float may land on another float (1.0000000596046448 is nearer
+// 1.0000001 than 1.0, but its double lies halfway and rounds to 1.0). The
+// texts share one buffer: a document of numbers costs little more than its
+// own size.
+class NumberTexts {
+ public:
+  // Keeps `text` for the value at `value`, which stays where it is.
+  void Add(const json* value, std::string_view text) { Add(value, Keep(text)); }
+  // Keeps `text` for a value whose place is not known yet; Add it by the
+  // returned span when it is.
+  struct Span {
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+  };
+  Span Keep(std::string_view text) {
+    const Span span{static_cast<std::uint32_t>(chars_.size()), static_cast<std::uint32_t>(text.size())};
+    // The library writes the C locale's decimal point where the text had '.'.
+    for (const char c : text) chars_ += (c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E' ? c : '.';
+    return span;
+  }
+  void Add(const json* value, Span span) { entries_.push_back({value, span}); }
+  // Sorts the entries for Of; after the last Add.
+  void Seal() {
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return std::less<const json*>()(a.value, b.value); });
+  }
+  // The text `value` was read from; empty for a whole number or a value not read from a text.
+  std::string_view Of(const json& value) const {
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), &value, [](const Entry& e, const json* v) {
+      return std::less<const json*>()(e.value, v);
+    });
+    if (it == entries_.end() || it->value != &value) return {};
+    return std::string_view(chars_).substr(it->span.at, it->span.size);
+  }
+
+ private:
+  struct Entry {
+    const json* value;
+    Span span;
+  };
+  std::string chars_;
+  std::vector<Entry> entries_;
+};
+
+// A document as read: its values, and the texts of its decimal numbers.
+struct Document {
+  json root;
+  NumberTexts numbers;
+};
+
+// The float a number rounds to, in one rounding: a decimal from its text (the
+// nearest float, ties to even; ±0 below the smallest, ±infinity above the
+// largest), a whole number from itself. `d` is the double it was read as.
+float FloatOf(const json& v, double d, const NumberTexts* numbers) {
+  if (v.is_number_unsigned()) return static_cast<float>(v.get<std::uint64_t>());
+  if (v.is_number_integer()) return static_cast<float>(v.get<std::int64_t>());
+  const std::string_view text = numbers ? numbers->Of(v) : std::string_view();
+  if (text.empty()) return static_cast<float>(d);
   float f = 0.0f;
-  const char* const last = text.data() + text.size();
-  const auto [end, ec] = std::from_chars(text.data(), last, f);
-  return ec == std::errc() && end == last && std::isfinite(f) ? f : d;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), f);
+  if (ec == std::errc::result_out_of_range)
+    return std::copysign(std::fabs(d) < 1.0 ? 0.0f : std::numeric_limits<float>::infinity(), static_cast<float>(d));
+  return ec == std::errc() && end == text.data() + text.size() ? f : static_cast<float>(d);
 }
+
+// The length of the UTF-8 character starting at `at`; 1 for a byte that
+// starts none (a stray or overlong byte, a surrogate's encoding, a cut sequence).
+std::size_t CharacterLength(std::string_view s, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
+  const unsigned lead = byte(at);
+  std::size_t n = 0;
+  unsigned low = 0x80, high = 0xBF;  // the second byte's range
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) n = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) n = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+  else if (lead >= 0xF0 && lead <= 0xF4) n = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+  else return 1;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 1;
+  for (std::size_t i = 2; i < n; ++i)
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 1;
+  return n;
+}
+
+// A piece of the parser's message that quotes the text, made fit for a box:
+// the last characters only, a byte that is no UTF-8 as <0xFF>, an invisible
+// or control character as <U+FEFF>.
+std::string Quoted(std::string_view s) {
+  constexpr std::size_t SHOWN = 24;
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = CharacterLength(s, i);
+    const auto lead = static_cast<unsigned char>(s[i]);
+    char text[16];
+    if (n == 1 && lead >= 0x80) {
+      std::snprintf(text, sizeof text, "<0x%02X>", lead);
+      shown.emplace_back(text);
+    } else {
+      std::uint32_t cp = n == 1 ? lead : lead & (0x7Fu >> n);
+      for (std::size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+      if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xFEFF) {
+        std::snprintf(text, sizeof text, "<U+%04X>", static_cast<unsigned>(cp));
+        shown.emplace_back(text);
+      } else {
+        shown.emplace_back(s.substr(i, n));
+      }
+    }
+    i += n;
+  }
+  std::string out = shown.size() > SHOWN ? "..." : "";
+  for (std::size_t i = shown.size() > SHOWN ? shown.size() - SHOWN : 0; i < shown.size(); ++i) out += shown[i];
+  return out;
+}
+
+// Where a text stops being JSON and why, from what the JSON library says
+// when it stops: "line 3, column 7: unexpected end of input; expected
+// string literal". `position` counts the bytes it read, the failing one the
+// last (one past the end for a text that ends too early); `token` is the
+// text it quotes, which may be long or no UTF-8.
+std::string SyntaxError(std::string_view text, std::size_t position, const std::string& token,
+                        const std::string& what) {
+  // "[json.exception.parse_error.101] parse error at line 1, column 9: syntax
+  // error while parsing object - " before what it found and expected.
+  std::string why = what;
+  if (const std::size_t id = why.find("] "); why.rfind("[json.exception.", 0) == 0 && id != std::string::npos)
+    why.erase(0, id + 2);
+  if (why.rfind("parse error", 0) == 0)
+    if (const std::size_t colon = why.find(": "); colon != std::string::npos) why.erase(0, colon + 2);
+  if (why.rfind("syntax error while parsing ", 0) == 0)
+    if (const std::size_t dash = why.find(" - "); dash != std::string::npos) why.erase(0, dash + 3);
+
+  // The failing byte; a whole token the parser did not expect (or a number
+  // too large) is named where it starts. Only a string's or a number's
+  // quoted text is that token alone.
+  std::size_t back = 1;
+  for (const char* start : {"unexpected string literal", "unexpected number literal", "number overflow"})
+    if (why.rfind(start, 0) == 0) back = std::max<std::size_t>(token.size(), 1);
+  if (why.rfind("unexpected true literal", 0) == 0 || why.rfind("unexpected null literal", 0) == 0) back = 4;
+  if (why.rfind("unexpected false literal", 0) == 0) back = 5;
+  const std::size_t at = std::min(position < back ? 0 : position - back, text.size());
+  std::size_t line = 1, lineStart = 0;
+  for (std::size_t i = 0; i < at; ++i)
+    if (text[i] == '\n') ++line, lineStart = i + 1;
+  // A byte-order mark the library skipped is no character of the first line.
+  if (lineStart == 0 && text.substr(0, 3) == "\xEF\xBB\xBF" && at >= 3) lineStart = 3;
+  std::size_t column = 1;
+  for (std::size_t i = lineStart; i < at; i += CharacterLength(text, i)) ++column;
+
+  if (const std::size_t quote = why.find("'" + token + "'"); !token.empty() && quote != std::string::npos)
+    why.replace(quote + 1, token.size(), Quoted(token));
+  // The parser sees only bytes that are no JSON; say what the text is.
+  const bool wide = text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF" ||
+                    text.substr(0, 2).find('\0') != std::string_view::npos;
+  if (wide && at <= 2) why += "; the text is UTF-16 or UTF-32, not UTF-8";
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + why;
+}
+
+// What a reader says of a text that is no JSON.
+constexpr const char* NOT_JSON = "not a JSON document";
 
 // Builds the document as the JSON library's own parser does, with a key given
 // twice in one object refused (the library keeps the last one, so the result
-// would depend on the keys' order) and numbers as DocumentNumber reads them.
+// would depend on the keys' order), the texts of decimal numbers kept and,
+// when the text is no JSON, where it stops being JSON.
 class DocumentBuilder {
  public:
-  json root;
-  std::string error;  // a key given twice; empty when the text is no JSON
+  explicit DocumentBuilder(Document& doc) : doc_(doc) {}
+
+  std::string error;  // a key given twice
+  // Where the text stops being JSON, as the library tells it.
+  std::size_t syntaxPosition = 0;
+  std::string syntaxToken, syntaxWhat;
 
   bool null() { return Put(nullptr); }
   bool boolean(bool b) { return Put(b); }
   bool number_integer(json::number_integer_t n) { return Put(n); }
   bool number_unsigned(json::number_unsigned_t n) { return Put(n); }
-  bool number_float(json::number_float_t d, const std::string& text) { return Put(DocumentNumber(d, text)); }
+  bool number_float(json::number_float_t d, const std::string& text) {
+    const bool inArray = !open_.empty() && open_.back().value->is_array();
+    const std::size_t index = inArray ? open_.back().value->size() : 0;
+    const json& placed = Place(d);
+    // An array's values move while it grows: their texts find them when it closes.
+    if (inArray) pending_.push_back({index, doc_.numbers.Keep(text)});
+    else doc_.numbers.Add(&placed, text);
+    return true;
+  }
   bool string(std::string& s) { return Put(std::move(s)); }
   bool binary(json::binary_t& b) { return Put(std::move(b)); }
   bool start_object(std::size_t) { return Start(json::object()); }
@@ -253,7 +417,12 @@ class DocumentBuilder {
     key_ = std::move(k);
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+    syntaxPosition = position;
+    syntaxToken = token;
+    syntaxWhat = e.what();
+    return false;
+  }
 
  private:
   // An object or array being read, and how its parent names it: by key, or
@@ -262,15 +431,22 @@ class DocumentBuilder {
   struct Container {
     json* value;
     std::string key;
-    std::size_t index;  // SIZE_MAX when named by key
+    std::size_t index;        // SIZE_MAX when named by key
+    std::size_t pendingFrom;  // its numbers' texts in pending_ (an array's)
   };
+  struct Pending {
+    std::size_t index;
+    NumberTexts::Span text;
+  };
+  Document& doc_;
   std::vector<Container> open_;
+  std::vector<Pending> pending_;
   std::string key_;
 
   // Puts a value where the next one goes: the root, the end of the open
   // array, or the open object's last key.
   json& Place(json v) {
-    if (open_.empty()) return root = std::move(v);
+    if (open_.empty()) return doc_.root = std::move(v);
     json& parent = *open_.back().value;
     if (!parent.is_array()) return parent[key_] = std::move(v);
     parent.push_back(std::move(v));
@@ -285,10 +461,16 @@ class DocumentBuilder {
     const std::size_t index = inArray ? open_.back().value->size() : SIZE_MAX;
     std::string key = inArray || open_.empty() ? std::string() : key_;
     json& value = Place(std::move(container));
-    open_.push_back({&value, std::move(key), index});
+    open_.push_back({&value, std::move(key), index, pending_.size()});
     return true;
   }
   bool End() {
+    // A closed array's values stay where they are (moving it moves only its
+    // handle): its numbers' texts are kept by where they now lie.
+    const Container& closed = open_.back();
+    for (std::size_t i = closed.pendingFrom; i < pending_.size(); ++i)
+      doc_.numbers.Add(&(*closed.value)[pending_[i].index], pending_[i].text);
+    pending_.resize(closed.pendingFrom);
     open_.pop_back();
     return true;
   }
@@ -309,15 +491,21 @@ class DocumentBuilder {
   }
 };
 
-// The document in `text`; false when it is no JSON (`error` empty) or a key is
-// given twice (`error` names it).
-bool ParseDocument(std::string_view text, json& doc, std::string& error) {
-  DocumentBuilder builder;
+// The document in `text`. False, with `error` set, when the text is no JSON
+// ("not a JSON document: line 3, column 7: ...", and `syntax` set when
+// given) or a key is given twice (`error` names it).
+bool ParseDocument(std::string_view text, Document& doc, std::string& error, bool* syntax = nullptr) {
+  DocumentBuilder builder(doc);
+  if (syntax) *syntax = false;
   if (!json::sax_parse(text.begin(), text.end(), &builder)) {
-    error = builder.error;
+    const bool notJson = builder.error.empty();
+    if (syntax) *syntax = notJson;
+    error = notJson ? std::string(NOT_JSON) + ": " +
+                          SyntaxError(text, builder.syntaxPosition, builder.syntaxToken, builder.syntaxWhat)
+                    : builder.error;
     return false;
   }
-  doc = std::move(builder.root);
+  doc.numbers.Seal();
   return true;
 }
 
@@ -327,6 +515,8 @@ class Reader {
   std::string error;
   // Every field an object holds must be one this reader knows (version 2).
   bool strict = false;
+  // The texts of the document's decimal numbers, which float fields are read from.
+  const NumberTexts* numbers = nullptr;
 
   bool Failed() const { return !error.empty(); }
 
@@ -370,13 +560,24 @@ class Reader {
     }
     return v;
   }
+  // A 32-bit float: the one its text rounds to. The bounds hold for the
+  // number as written, except that a text just above FLT_MAX that rounds to
+  // it (the shortest text of FLT_MAX is one) counts as FLT_MAX.
   float Float(const json& v, const std::string& name, double low = -FLT_MAX, double high = FLT_MAX) {
     if (Failed()) return 0.0f;
     if (!v.is_number()) return Fail(name, "must be a number"), 0.0f;
     const double d = v.get<double>();
     if (!std::isfinite(d)) return Fail(name, "must be a finite number"), 0.0f;
-    if (d < low || d > high) return Fail(name, "must lie in " + Range(low, high)), 0.0f;
-    return static_cast<float>(d);
+    const float f = FloatOf(v, d, numbers);
+    const double checked = std::isfinite(f) && std::fabs(d) > FLT_MAX ? f : d;
+    if (checked < low || checked > high) return Fail(name, "must lie in " + Range(low, high)), 0.0f;
+    return f;
+  }
+  // A number as the document writes it, for a message: at most 32 characters.
+  std::string Written(const json& v) const {
+    const std::string_view text = numbers ? numbers->Of(v) : std::string_view();
+    std::string s = text.empty() ? v.dump() : std::string(text);
+    return s.size() > 32 ? s.substr(0, 29) + "..." : s;
   }
   float Float(const json& object, const std::string& field, const char* key, double low = -FLT_MAX,
               double high = FLT_MAX) {
@@ -597,15 +798,26 @@ void ReadExtras(Reader& r, const json& v, const std::string& name, EmitterExtras
     const json* list = r.Array(v, name, key, CURVE_KEYS_MIN, CURVE_KEYS_MAX);
     if (!list) return 0;
     float before = -1.0f;
+    std::string beforeText;
     for (std::size_t i = 0; i < list->size() && !r.Failed(); ++i) {
       const std::string kn = Reader::Join(name, key) + "[" + std::to_string(i) + "]";
       const json& k = (*list)[i];
       if (!k.is_object()) return r.Fail(kn, "must be an object"), 0;
       r.Only(k, kn, {"t", valueKey});
       const float t = r.Float(k, kn, "t", 0.0, 1.0);
-      if (!r.Failed() && i > 0 && !(t > before)) r.Fail(kn + ".t", "must be more than the key before it");
+      const std::string text = r.Failed() ? std::string() : r.Written(k.at("t"));
+      if (!r.Failed() && i > 0 && !(t > before)) {
+        // Two texts that differ may still be one float: say so, or the
+        // refusal would look wrong.
+        std::string why = "must be more than the key before it";
+        if (t == before && text != beforeText)
+          why += ": " + text + " rounds to the same value as " + key + "[" + std::to_string(i - 1) + "].t (" +
+                 beforeText + ")";
+        r.Fail(kn + ".t", why);
+      }
       readValue(static_cast<int>(i), t, k, kn);
       before = t;
+      beforeText = text;
     }
     return static_cast<std::int32_t>(list->size());
   };
@@ -694,6 +906,7 @@ void ReadEmitter(Reader& r, const json& v, const std::string& name, std::size_t 
     if (length < 1 || length > static_cast<std::size_t>(EMITTER_NAME_MAX))
       return r.Fail(field, "must be 1 to " + std::to_string(EMITTER_NAME_MAX) + " characters long (it has " +
                                std::to_string(length) + ")");
+    if (HasControlCharacter(text)) return r.Fail(field, "must not hold a control character");
     *emitterName = text;
   }
 }
@@ -707,11 +920,12 @@ json ExtrasToWrite(Writer& w, const EmitterExtras& extras, const std::string& fi
   if (!HasExtras(x)) return nullptr;
   json o = w.Extras(x, field);
   if (!w.error.empty()) return nullptr;
-  json back;
-  std::string duplicate;
+  Document back;
+  std::string notRead;
   Reader r;
+  r.numbers = &back.numbers;
   EmitterExtras read;
-  if (ParseDocument(o.dump(), back, duplicate)) ReadExtras(r, back, field, read);
+  if (ParseDocument(o.dump(), back, notRead)) ReadExtras(r, back.root, field, read);
   if (r.Failed()) {
     w.error = r.error;
   } else if (!(read == x)) {
@@ -722,7 +936,41 @@ json ExtrasToWrite(Writer& w, const EmitterExtras& extras, const std::string& fi
 
 }  // namespace
 
+std::string JsonSyntaxError(std::string_view text) {
+  // Reads the text and keeps nothing but where it stops being JSON.
+  struct Check {
+    std::size_t position = 0;
+    std::string token, what;
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(json::number_integer_t) { return true; }
+    bool number_unsigned(json::number_unsigned_t) { return true; }
+    bool number_float(json::number_float_t, const std::string&) { return true; }
+    bool string(std::string&) { return true; }
+    bool binary(json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_object() { return true; }
+    bool end_array() { return true; }
+    bool key(std::string&) { return true; }
+    bool parse_error(std::size_t p, const std::string& t, const nlohmann::detail::exception& e) {
+      position = p;
+      token = t;
+      what = e.what();
+      return false;
+    }
+  } check;
+  if (json::sax_parse(text.begin(), text.end(), &check)) return {};
+  return std::string(NOT_JSON) + ": " + SyntaxError(text, check.position, check.token, check.what);
+}
+
 std::string DefaultEmitterName(int slot) { return "Emitter " + std::to_string(slot); }
+
+bool HasControlCharacter(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20u || c == 0x7F) return true;
+  return false;
+}
 
 std::size_t Utf8Length(std::string_view text) {
   std::size_t n = 0;
@@ -771,13 +1019,17 @@ std::string EncodeEmitterText(const EmitterRecord& emitter, const EffectTexture&
 
 bool DecodeEmitterText(std::string_view text, EmitterRecord& emitter, EmitterExtras& extras, EffectTexture& texture,
                        std::string& error) {
-  json doc;
-  std::string duplicate;
-  if (!ParseDocument(text, doc, duplicate) || !doc.is_object()) {
-    error = duplicate.empty() ? "not an emitter: the text is no JSON object" : duplicate;
+  Document parsed;
+  std::string notRead;
+  bool syntax = false;
+  const bool read = ParseDocument(text, parsed, notRead, &syntax);
+  const json& doc = parsed.root;
+  if (!read || !doc.is_object()) {
+    error = read || syntax ? "not an emitter: the text is no JSON object" : notRead;
     return false;
   }
   Reader r;
+  r.numbers = &parsed.numbers;
   if (const auto format = doc.find("format"); format != doc.end() && *format != EMITTER_TEXT_FORMAT_NAME)
     r.Fail("format", std::string("must be \"") + EMITTER_TEXT_FORMAT_NAME + "\"");
   EmitterRecord e{};
@@ -818,6 +1070,8 @@ bool EncodeEffect(const EffectDocument& effect, std::string& text, std::string& 
       const std::size_t length = Utf8Length(effect.aName[i]);
       if (length > static_cast<std::size_t>(EMITTER_NAME_MAX) && w.error.empty())
         w.error = field + ".name must be 1 to " + std::to_string(EMITTER_NAME_MAX) + " characters long";
+      if (HasControlCharacter(effect.aName[i]) && w.error.empty())
+        w.error = field + ".name must not hold a control character";
       slot["name"] = effect.aName[i];
     }
     slots.push_back(std::move(slot));
@@ -871,17 +1125,15 @@ bool EncodeEffect(const EffectDocument& effect, std::string& text, std::string& 
 
 bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& error, bool* tooNew) {
   if (tooNew) *tooNew = false;
-  json doc;
-  std::string duplicate;
-  if (!ParseDocument(text, doc, duplicate)) {
-    error = duplicate.empty() ? "not a JSON document" : duplicate;
-    return false;
-  }
+  Document parsed;
+  if (!ParseDocument(text, parsed, error)) return false;
+  const json& doc = parsed.root;
   if (!doc.is_object()) {
     error = "not an effect file: the document is no JSON object";
     return false;
   }
   Reader r;
+  r.numbers = &parsed.numbers;
   EffectDocument e;
   const std::string format = r.Text(doc, "", "format", true);
   if (!r.Failed() && format != EFFECT_FORMAT_NAME) r.Fail("format", "is \"" + format + "\", not " + EFFECT_FORMAT_NAME);

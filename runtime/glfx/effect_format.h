@@ -18,10 +18,13 @@
 // document with one message naming the field, changing nothing. Version 1
 // ignores fields it does not know but refuses the ones version 2 added;
 // version 2 refuses every field it does not know, at every level. A newer
-// version is refused. A number is taken as the float its text rounds to, so
-// every text that rounds to a finite float reads (the shortest text written
-// for FLT_MAX lies just above it); times and rates are doubles, written with
-// the fewest digits that read back to the same double.
+// version is refused. A number is taken as the float its text rounds to, in
+// one rounding from the text (never through a double, which may round it to
+// another float), so every text that rounds to a finite float reads (the
+// shortest text written for FLT_MAX lies just above it); times and rates are
+// doubles, read as the double nearest their text and written with the fewest
+// digits that read back to the same double. A text that is no JSON is refused
+// saying where, as JsonSyntaxError does.
 #pragma once
 
 #include <cstddef>
@@ -72,6 +75,9 @@ constexpr int EMITTER_NAME_MAX = 64;
 std::string DefaultEmitterName(int slot);
 // The number of characters (code points) of UTF-8 text.
 std::size_t Utf8Length(std::string_view text);
+// Whether `text` holds a control character (U+0000 to U+001F, U+007F), which
+// no name may: it would break the lines and fields it is shown in.
+bool HasControlCharacter(std::string_view text);
 
 // A camera kept with the effect: where exports look from unless told
 // otherwise. Kept only when the user asks; the eye and the point looked at
@@ -113,9 +119,20 @@ int EffectFormatVersion(const EffectDocument& effect);
 // Whether the slot's name is one the file writes: not empty, not the default.
 bool HasOwnName(const EffectDocument& effect, int slot);
 // Reads and checks a document; on a refusal `effect` is left as it was and
-// `error` names the field and the problem. `tooNew`, when given, tells a
+// `error` names the field and the problem, or, for a text that is no JSON,
+// the place (JsonSyntaxError's message). `tooNew`, when given, tells a
 // refusal for a version newer than this reader's.
 bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& error, bool* tooNew = nullptr);
+
+// Where a text stops being JSON, as the readers of the editor's JSON files
+// (effects, the tool settings) say it: "not a JSON document: line 3, column
+// 7: unexpected end of input; expected string literal", with what the parser
+// expected there when it knows. Lines and columns count from 1; a column
+// counts characters (UTF-8 code points, a byte that starts none as one; a
+// byte-order mark at the start as none), so it is the column a text editor
+// shows. Quoted text is cut to its last characters, with bytes that are no
+// UTF-8 shown as <0xFF>. Empty when the text is one JSON document.
+std::string JsonSyntaxError(std::string_view text);
 
 // One emitter as text, for the clipboard: the effect file's emitter object
 // (the same fields, its extras included, so one copied out of a file pastes

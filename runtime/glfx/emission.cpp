@@ -205,6 +205,10 @@ void Instance::StartClock(int slot) {
   const double prewarm = std::min(x.prewarm, PREWARM_MAX);
   const auto updates = static_cast<std::uint64_t>(std::ceil(prewarm / 0.016 - 1e-9));
   for (std::uint64_t n = 0; n < updates; ++n) {
+    if (m_interrupt && m_interrupt->load(std::memory_order_relaxed)) {
+      m_prewarmCut = true;
+      return;
+    }
     ++clock.updates;
     EmitExtras(slot, clock.updates);
     MoveParticles<true>([](int, const Particle&) {}, slot);

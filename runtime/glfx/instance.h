@@ -6,6 +6,7 @@
 // effect may be stepped on different threads.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -88,6 +89,12 @@ class Instance {
   void ReseedStreams();
   Random& GetRandom() { return m_random; }
 
+  // A flag that, once set, cuts every prewarm short: a program asked to stop
+  // need not first play seconds of an effect it will never show. Null: none.
+  void SetInterrupt(const std::atomic<bool>* stop) { m_interrupt = stop; }
+  // Whether the flag has cut a prewarm short since the instance was made.
+  bool PrewarmCut() const { return m_prewarmCut; }
+
   // One update: the emission pass, then every live particle moves.
   void Step() {
     Emit();
@@ -118,6 +125,8 @@ class Instance {
   int Capacity() const { return m_capacity; }
   int LiveCount() const;
   std::uint64_t Updates() const { return m_updates; }
+  // Particles born since the instance was made (each one that took a pool slot).
+  std::uint64_t Births() const { return m_births; }
   // Updates an emitter's clock has run (its prewarm included); 0 before its first.
   std::uint64_t ClockUpdates(int slot) const { return m_clock[slot].updates; }
 
@@ -196,6 +205,7 @@ class Instance {
     m_freeSummary[i >> 12] |= std::uint64_t{1} << ((i >> 6) & 63);
   }
   void MarkTaken(int i) {
+    ++m_births;
     std::uint64_t& word = m_freeBits[i >> 6];
     word &= ~(std::uint64_t{1} << (i & 63));
     if (word == 0) m_freeSummary[i >> 12] &= ~(std::uint64_t{1} << ((i >> 6) & 63));
@@ -223,6 +233,9 @@ class Instance {
   bool m_tagged = false;  // some particle of an emitter with extras was born since the restart
   Allocator m_allocator;
   std::uint64_t m_updates = 0;
+  std::uint64_t m_births = 0;
+  const std::atomic<bool>* m_interrupt = nullptr;
+  bool m_prewarmCut = false;
   std::uint64_t m_microseconds = 0;  // played by Advance
   std::uint64_t m_advanced = 0;      // updates run by Advance
   bool m_placed = false;

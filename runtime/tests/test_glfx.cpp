@@ -1,6 +1,7 @@
 // The C API as a game uses it: loading and its refusals, textures handed to
 // the host, memory through the host's allocator, seeded and timed play,
 // quads into the caller's arrays, bounds and placement.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -80,11 +81,66 @@ TEST(GlfxLoad, RefusalsSayWhatAndWhere) {
   glfx_effect* fx = nullptr;
   glfx_error err;
   EXPECT_EQ(glfx_effect_load_file(c.ctx, "/nonexistent/fire.glfx", &fx, &err), GLFX_ERR_IO);
-  EXPECT_STREQ(err.message, "/nonexistent/fire.glfx: cannot be read");
+  EXPECT_STREQ(err.message, "/nonexistent/fire.glfx: cannot be read (No such file or directory)");
+  // A named pipe where the effect was is refused at once, never waited on; so is a folder.
+  const std::string pipeDir = std::filesystem::temp_directory_path() / ("glfx-fifo-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(pipeDir);
+  ASSERT_EQ(::mkfifo((pipeDir + "/fire.glfx").c_str(), 0600), 0);
+  EXPECT_EQ(glfx_effect_load_file(c.ctx, (pipeDir + "/fire.glfx").c_str(), &fx, &err), GLFX_ERR_IO);
+  EXPECT_EQ(std::string(err.message), pipeDir + "/fire.glfx: cannot be read (not a regular file)");
+  EXPECT_EQ(glfx_effect_load_file(c.ctx, pipeDir.c_str(), &fx, &err), GLFX_ERR_IO);
+  EXPECT_EQ(std::string(err.message), pipeDir + ": cannot be read (a folder, not a file)");
+  std::filesystem::remove_all(pipeDir);
   EXPECT_EQ(glfx_effect_load_memory(nullptr, good.data(), good.size(), nullptr, &fx, nullptr), GLFX_ERR_INVALID_ARG);
   EXPECT_STREQ(glfx_result_string(GLFX_ERR_FILE_TOO_NEW), "the effect file is newer than this library reads");
   EXPECT_STREQ(glfx_result_string(static_cast<glfx_result>(99)), "unknown result");
   EXPECT_EQ(glfx_version() >> 16, static_cast<uint32_t>(GLFX_VERSION_MAJOR));
+}
+
+// A text that is no JSON is refused saying where it stops being JSON: the
+// line, the column in characters (both from 1) and what the parser expected.
+TEST(GlfxLoad, ASyntaxErrorNamesItsLineAndColumn) {
+  Context c;
+  const std::string head = "{\n  \"format\": \"glimmerloom-effect\",\n  \"version\": 1,\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;  // after "spark.glfx: not a JSON document: "
+  };
+  const Case cases[] = {
+      {"truncated", head + "  \"emitters\": {\"count\": 1,", "line 4, column 27: unexpected end of input; expected string literal"},
+      {"NaN", head + "  \"globals\": NaN\n}", "line 4, column 14: invalid literal; last read: '\"globals\": N'"},
+      {"-Infinity", head + "  \"globals\": -Infinity\n}", "line 4, column 15: invalid number; expected digit after '-'; last read: '-I'"},
+      {"a byte that is no UTF-8", head + "  \"name\": \"fe\xFFu\"\n}", "line 4, column 14: invalid string: ill-formed UTF-8 byte; last read: '\"fe<0xFF>'"},
+      {"characters before the place count as one", head + "  \"name\": \"\xE7\x82\x8E\xE3\x81\xAE\xE7\xB2\x92\" x\n}", "line 4, column 17: invalid literal; last read: '\"炎の粒\" x'; expected '}'"},
+      {"a lone surrogate", head + "  \"name\": \"\\uD800\"\n}", "line 4, column 18: invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last read: '\"\\uD800\"'"},
+      {"UTF-16", std::string("\xFF\xFE{\0\n\0", 6), "line 1, column 1: invalid literal; last read: '<0xFF>'; the text is UTF-16 or UTF-32, not UTF-8"},
+      {"UTF-16 without a byte-order mark", std::string("{\0}\0", 4), "line 1, column 2: unexpected end of input; expected string literal; the text is UTF-16 or UTF-32, not UTF-8"},
+      {"a second byte-order mark", "\xEF\xBB\xBF\xEF\xBB\xBF{}", "line 1, column 1: invalid literal; last read: '<U+FEFF><0xEF>'"},
+      {"trailing garbage", head + "  \"emitters\": {}\n}\n}", "line 6, column 1: unexpected '}'; expected end of input"},
+      {"a missing comma", head + "  \"emitters\": {}\n  \"globals\": {}\n}", "line 5, column 3: unexpected string literal; expected '}'"},
+      {"a number too large", head + "  \"particle_max\": 1e400\n}", "line 4, column 19: number overflow parsing '1e400'"},
+      {"empty", "", "line 1, column 1: unexpected end of input; expected '[', '{', or a literal"},
+      {"a long string cut", head + "  \"name\": \"" + std::string(5000, 'a') + "\x01\"}", "line 4, column 5012: invalid string: control character U+0001 (SOH) must be escaped to \\u0001; last read: '...aaaaaaaaaaaaaaaa<U+0001>'"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    glfx_effect_desc d = glfx_effect_desc();
+    d.name = "spark.glfx";
+    glfx_effect* fx = nullptr;
+    glfx_error err;
+    EXPECT_EQ(glfx_effect_load_memory(c.ctx, k.bytes.data(), k.bytes.size(), &d, &fx, &err), GLFX_ERR_PARSE);
+    EXPECT_EQ(std::string(err.message), std::string("spark.glfx: not a JSON document: ") + k.message);
+  }
+  // The same through a file, as the player loads it: the whole fixture cut short.
+  const std::string good = fixtures::Document();
+  const std::string path = TempFolder() + "/cut.glfx";
+  std::ofstream(path, std::ios::binary) << good.substr(0, 100);
+  glfx_effect* fx = nullptr;
+  glfx_error err;
+  EXPECT_EQ(glfx_effect_load_file(c.ctx, path.c_str(), &fx, &err), GLFX_ERR_PARSE);
+  EXPECT_EQ(std::string(err.message), path + ": not a JSON document: line 1, column 101: unexpected end of input; expected string literal");
+  std::filesystem::remove(path);
 }
 
 TEST(GlfxLoad, AnEmitterFilePlaysAsTheSameRecordInADocument) {

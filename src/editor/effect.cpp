@@ -174,6 +174,7 @@ bool RestoreEffect(const EFFECT& captured, std::string& error) {
   }
   if (!ApplyEffect(captured, "", error)) return false;
   FollowExchangedSlots(before, extrasBefore);
+  ForgetFreedEmitterViews();
   return true;
 }
 
@@ -228,6 +229,7 @@ bool ApplyEffect(const EFFECT& effect, const std::string& effectPath, std::strin
   glfx::Effect& live = GetLiveEffect();
   for (int i = 0; i < EMITTER_MAX; ++i) live.aExtras[i] = effect.aExtras[i];
   for (int i = 0; i < EMITTER_MAX; ++i) SetEmitterName(i, effect.aName[i]);
+  ForgetFreedEmitterViews();
   live.particleMax = effect.particleMax;
   SetParticleCapacity(effect.particleMax);
   SetEmitterNum(effect.nEmitterNum);

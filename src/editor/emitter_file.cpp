@@ -11,6 +11,7 @@
 #include "editor/panels/particle_panel.h"
 #include "editor/tool_settings.h"
 #include "particle/effect_instance.h"
+#include "particle/emitter_view.h"
 #include "particle/particle.h"
 #include "platform/os/path.h"
 #include "platform/ui/file_dialog.h"
@@ -38,9 +39,11 @@ EMITTER* EditedEmitter() {
 }
 
 // A record read from a .bin is the whole emitter: it has no extras.
+// The record may free the slot too, which then shows its next emitter.
 void ClearEditedExtras() {
   const int nIndex = GetEditEmitterIndex();
   if (nIndex >= 0 && nIndex < EMITTER_MAX) GetLiveEffect().aExtras[nIndex] = glfx::EmitterExtras{};
+  ForgetFreedEmitterViews();
 }
 
 // True when the edited emitter has extras, which a .bin cannot hold.

@@ -13,6 +13,7 @@ constexpr int IDC_ENGLISH = res::IDC_SETTINGS_ENGLISH;
 constexpr int IDC_FOLDER = res::IDC_SETTINGS_FOLDER;
 constexpr int IDC_MESSAGE = res::IDC_SETTINGS_MESSAGE;
 constexpr int IDC_MARKER = res::IDC_SETTINGS_MARKER;
+constexpr int IDC_QUICK_PRESSES = res::IDC_SETTINGS_QUICK_PRESSES;
 constexpr int ID_OK = 1;
 constexpr int ID_CANCEL = 2;
 
@@ -29,6 +30,7 @@ void Fill(plat::HWND hDlg) {
   Check(hDlg, IDC_ENGLISH, s.language == plat::Language::English);
   plat::SetDlgItemTextA(hDlg, IDC_FOLDER, s.quickSaveFolder.c_str());
   Check(hDlg, IDC_MARKER, s.emitterMarker);
+  Check(hDlg, IDC_QUICK_PRESSES, s.countQuickPresses);
   plat::SetDlgItemTextA(hDlg, IDC_MESSAGE, "");
 }
 
@@ -46,6 +48,7 @@ bool Apply(plat::HWND hDlg) {
   s.language = IsChecked(hDlg, IDC_ENGLISH) ? plat::Language::English : plat::Language::Japanese;
   s.quickSaveFolder = text;
   s.emitterMarker = IsChecked(hDlg, IDC_MARKER);
+  s.countQuickPresses = IsChecked(hDlg, IDC_QUICK_PRESSES);
   while (!s.quickSaveFolder.empty() && s.quickSaveFolder.back() == ' ') s.quickSaveFolder.pop_back();
   if (!s.quickSaveFolder.empty()) {
     std::error_code ec;

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "glfx/effect_format.h"
+#include "platform/input/input_device.h"
 #include "platform/os/language.h"
 #include "platform/os/os.h"
 #include "platform/os/system.h"
@@ -26,16 +28,18 @@ std::string EncodeToolSettings(const TOOL_SETTINGS& settings) {
                     {"version", TOOL_SETTINGS_FORMAT_VERSION},
                     {"language", CodeOf(settings.language)},
                     {"quickSaveFolder", settings.quickSaveFolder},
-                    {"emitterMarker", settings.emitterMarker}};
+                    {"emitterMarker", settings.emitterMarker},
+                    {"countQuickPresses", settings.countQuickPresses}};
   return doc.dump(2) + "\n";
 }
 
 bool DecodeToolSettings(std::string_view text, TOOL_SETTINGS& settings, std::string& error) {
-  const json doc = json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded()) {
-    error = "not a JSON document";
+  // Where the text stops being JSON, as the effect reader says it.
+  if (std::string notJson = glfx::JsonSyntaxError(text); !notJson.empty()) {
+    error = std::move(notJson);
     return false;
   }
+  const json doc = json::parse(text.begin(), text.end(), nullptr, false);
   if (!doc.is_object()) {
     error = "the document is not an object";
     return false;
@@ -77,6 +81,13 @@ bool DecodeToolSettings(std::string_view text, TOOL_SETTINGS& settings, std::str
     }
     read.emitterMarker = marker->get<bool>();
   }
+  if (const auto quick = doc.find("countQuickPresses"); quick != doc.end()) {
+    if (!quick->is_boolean()) {
+      error = "countQuickPresses: not true or false";
+      return false;
+    }
+    read.countQuickPresses = quick->get<bool>();
+  }
   settings = std::move(read);
   return true;
 }
@@ -100,6 +111,7 @@ void LoadToolSettings() {
   }
   g_settings = read;
   plat::SetSettingsLanguage(g_settings.language);
+  plat::SetCountQuickPresses(g_settings.countQuickPresses);
 }
 
 const TOOL_SETTINGS& GetToolSettings() { return g_settings; }
@@ -107,6 +119,7 @@ const TOOL_SETTINGS& GetToolSettings() { return g_settings; }
 bool SetToolSettings(const TOOL_SETTINGS& settings, std::string& error) {
   g_settings = settings;
   plat::SetLanguage(settings.language);
+  plat::SetCountQuickPresses(settings.countQuickPresses);
   const std::string path = ToolSettingsPath();
   if (path.empty()) {
     error = "neither XDG_CONFIG_HOME nor HOME gives a settings folder";

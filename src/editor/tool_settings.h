@@ -16,6 +16,7 @@ struct TOOL_SETTINGS {
   plat::Language language = plat::Language::Japanese;  // Japanese or English
   std::string quickSaveFolder;                          // empty: the working folder
   bool emitterMarker = true;                            // the edited emitter marked in the view
+  bool countQuickPresses = false;                       // a tap between two frames is a press in the next
 };
 
 std::string EncodeToolSettings(const TOOL_SETTINGS& settings);

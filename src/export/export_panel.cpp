@@ -1,5 +1,6 @@
 #include "export/export_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -222,6 +223,11 @@ Shown ShownNow() {
     case WindowExportPhase::Idle: break;
   }
   if (state.phase == WindowExportPhase::Idle) s.position = 0;
+  // While a loop is looked for, the bar follows the search's updates.
+  if (state.phase == WindowExportPhase::Planning && state.searchMost > 0) {
+    s.range = static_cast<int>(std::min<long long>(state.searchMost, 1 << 30));
+    s.position = static_cast<int>(std::min<long long>(state.searched, s.range));
+  }
   if (!g_message.empty()) s.message = g_message;
   const int hidden = WindowExportRunning() ? state.hiddenLeftOut : HiddenNow();
   if (hidden > 0) s.hidden = "隠した EMITTER (" + std::to_string(hidden) + ") は書き出しません";

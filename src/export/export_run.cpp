@@ -15,6 +15,7 @@
 #include "particle/emitter_view.h"
 #include "particle/particle.h"
 #include "platform/automation/export_options.h"
+#include "platform/os/os.h"
 #include "platform/os/path.h"
 #include "platform/os/system.h"
 #include "frame/renderer.h"
@@ -226,8 +227,19 @@ bool BeginExport(const plat::Options& options, std::string& error) {
   // A loop chooses its own warm-up and frame count.
   g_export.loopPeriod = 0;
   if (e.loop) {
+    // A long search says how far it is, a line a second, and a signal stops it.
+    exporting::LoopSearch search;
+    search.stop = &plat::StopSignal();
+    Clock::time_point lastLine = Clock::now();
+    search.progress = [&lastLine](long long done, long long most) {
+      if (Clock::now() - lastLine < std::chrono::seconds(1)) return;
+      lastLine = Clock::now();
+      std::fprintf(stderr, "glimmerloom: looking for the loop: %lld of at most %lld updates\n", done, most);
+      std::fflush(stderr);
+    };
     const exporting::LoopPlan loop = exporting::PlanLoop(GetLiveEffect(), GetParticleCapacity(),
-                                                         GetLiveInstance().RunSeed(), e.warmup, e.frames, e.every);
+                                                         GetLiveInstance().RunSeed(), e.warmup, e.frames, e.every,
+                                                         search);
     if (!loop.closed) {
       error = "--export-loop: " + loop.why;
       g_export.offscreen.Release();

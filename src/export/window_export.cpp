@@ -1,5 +1,6 @@
 #include "export/window_export.h"
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -26,6 +27,12 @@ using Clock = std::chrono::steady_clock;
 constexpr double STEP_BUDGET_SECONDS = 0.006;
 constexpr int FIXED_STEP_UPDATES = 32;
 
+// What a loop search's thread and the frames share: the stop, and how far it is.
+struct SearchShared {
+  std::atomic<bool> stop{false};
+  std::atomic<long long> done{0}, most{0};
+};
+
 struct Job {
   WindowExportState state;
   plat::ExportOptions options;
@@ -36,6 +43,7 @@ struct Job {
   bool shown[glfx::EMITTER_MAX] = {};
   exporting::PictureSetup setup;
   std::future<exporting::LoopPlan> plan;
+  std::shared_ptr<SearchShared> search;
   int loopPeriod = 0;
   glfx::Instance instance;
   LPDIRECT3DVERTEXBUFFER9 squares = nullptr;
@@ -66,6 +74,7 @@ void End(WindowExportPhase phase, const std::string& error = {}) {
   g_ended = g_job->state;
   g_ended.phase = phase;
   g_ended.error = error;
+  if (g_job->search) g_job->search->stop = true;
   if (g_job->plan.valid()) g_retired.push_back(std::move(g_job->plan));
   // A writer not finished is abandoned as it goes: what it staged is removed.
   g_job.reset();
@@ -76,6 +85,7 @@ void Begin() {
   Job& job = *g_job;
   const plat::ExportOptions& e = job.options;
   if (!job.instance.Create(job.effect.get(), job.capacity, job.seed)) return End(WindowExportPhase::Failed, "the run's pool cannot be had");
+  job.instance.SetInterrupt(&plat::StopSignal());
   job.squares = CreateSquaresFor(job.instance);
   if (job.squares == nullptr) return End(WindowExportPhase::Failed, "the run's squares cannot be made");
   if (!job.offscreen.Create(job.setup))
@@ -142,8 +152,15 @@ bool StartWindowExport(const plat::ExportOptions& options, std::string& error) {
     const std::shared_ptr<const glfx::Effect> effect = g_job->effect;
     const int capacity = g_job->capacity, warmup = options.warmup, frames = options.frames, every = options.every;
     const std::uint32_t seed = g_job->seed;
-    g_job->plan = std::async(std::launch::async, [effect, capacity, seed, warmup, frames, every] {
-      return exporting::PlanLoop(*effect, capacity, seed, warmup, frames, every);
+    auto shared = g_job->search = std::make_shared<SearchShared>();
+    g_job->plan = std::async(std::launch::async, [effect, capacity, seed, warmup, frames, every, shared] {
+      exporting::LoopSearch search;
+      search.stop = &shared->stop;
+      search.progress = [&shared](long long done, long long most) {
+        shared->done.store(done, std::memory_order_relaxed);
+        shared->most.store(most, std::memory_order_relaxed);
+      };
+      return exporting::PlanLoop(*effect, capacity, seed, warmup, frames, every, search);
     });
     return true;
   }
@@ -162,7 +179,15 @@ void CancelWindowExport() {
 
 bool WindowExportRunning() { return g_job != nullptr; }
 
-WindowExportState GetWindowExportState() { return g_job ? g_job->state : g_ended; }
+WindowExportState GetWindowExportState() {
+  if (!g_job) return g_ended;
+  WindowExportState state = g_job->state;
+  if (g_job->search) {
+    state.searched = g_job->search->done.load(std::memory_order_relaxed);
+    state.searchMost = g_job->search->most.load(std::memory_order_relaxed);
+  }
+  return state;
+}
 
 void StepWindowExport() {
   // Plans of stopped exports that have ended are let go.

@@ -21,14 +21,15 @@ struct WindowExportState {
   std::string path;
   std::string error;  // why it failed
   int hiddenLeftOut = 0;  // emitters in use that were hidden when it started
+  long long searched = 0, searchMost = 0;  // a loop's search: updates run, and the most it may run
 };
 
 // Starts an export of `options` (checked as the command line checks them);
 // false with the reason when it cannot start (one is running, a transparent
 // picture of subtracted light, no offscreen picture).
 bool StartWindowExport(const plat::ExportOptions& options, std::string& error);
-// Stops a running export: nothing at the target changes. The last writing,
-// once begun, is let finish.
+// Stops a running export: nothing at the target changes (a loop's search
+// stops at once). The last writing, once begun, is let finish.
 void CancelWindowExport();
 bool WindowExportRunning();
 WindowExportState GetWindowExportState();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "glfx/effect.h"
+#include "particle/effect_instance.h"
 
 namespace {
 
@@ -11,10 +12,16 @@ bool g_abSolo[glfx::EMITTER_MAX];
 
 bool ValidSlot(int nIndex) { return nIndex >= 0 && nIndex < glfx::EMITTER_MAX; }
 
+// A flag counts only on a slot in use: however a slot was freed (undo, a file
+// read over it), a hide or solo left on it hides nothing and solos nothing.
+bool InUse(int nIndex) { return GetLiveEffect().aEmitter[nIndex].inUse != 0; }
+bool Hidden(int nIndex) { return g_abHidden[nIndex] && InUse(nIndex); }
+bool Solo(int nIndex) { return g_abSolo[nIndex] && InUse(nIndex); }
+
 }  // namespace
 
-bool IsEmitterHidden(int nIndex) { return ValidSlot(nIndex) && g_abHidden[nIndex]; }
-bool IsEmitterSolo(int nIndex) { return ValidSlot(nIndex) && g_abSolo[nIndex]; }
+bool IsEmitterHidden(int nIndex) { return ValidSlot(nIndex) && Hidden(nIndex); }
+bool IsEmitterSolo(int nIndex) { return ValidSlot(nIndex) && Solo(nIndex); }
 void SetEmitterHidden(int nIndex, bool bHidden) {
   if (ValidSlot(nIndex)) g_abHidden[nIndex] = bHidden;
 }
@@ -24,16 +31,16 @@ void SetEmitterSolo(int nIndex, bool bSolo) {
 
 bool AllEmittersShown() {
   for (int i = 0; i < glfx::EMITTER_MAX; ++i)
-    if (g_abHidden[i] || g_abSolo[i]) return false;
+    if (Hidden(i) || Solo(i)) return false;
   return true;
 }
 
 bool IsEmitterShown(int nIndex) {
   if (!ValidSlot(nIndex)) return true;
-  if (g_abHidden[nIndex]) return false;
-  if (g_abSolo[nIndex]) return true;
-  for (const bool bSolo : g_abSolo)
-    if (bSolo) return false;
+  if (Hidden(nIndex)) return false;
+  if (Solo(nIndex)) return true;
+  for (int i = 0; i < glfx::EMITTER_MAX; ++i)
+    if (Solo(i)) return false;
   return true;
 }
 
@@ -45,4 +52,9 @@ void SwapEmitterViews(int a, int b) {
 
 void ResetEmitterViews() {
   for (int i = 0; i < glfx::EMITTER_MAX; ++i) g_abHidden[i] = g_abSolo[i] = false;
+}
+
+void ForgetFreedEmitterViews() {
+  for (int i = 0; i < glfx::EMITTER_MAX; ++i)
+    if (!InUse(i)) g_abHidden[i] = g_abSolo[i] = false;
 }

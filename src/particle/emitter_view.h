@@ -17,3 +17,7 @@ bool AllEmittersShown();
 void SwapEmitterViews(int a, int b);
 // Every emitter shown again (New, an effect opened).
 void ResetEmitterViews();
+// A slot no longer in use shows its next emitter: its hide and solo go
+// (after anything that writes slots wholesale: undo, redo, a file read).
+// The queries above already ignore flags on free slots.
+void ForgetFreedEmitterViews();

@@ -134,6 +134,8 @@ void InitParticle() {
   glfx::Instance& instance = GetLiveInstance();
   if (!instance.Created()) instance.Create(&GetLiveEffect(), GetLiveEffect().particleMax, 1);
   instance.Restart(plat::RandomSeed());
+  // A signal to stop cuts a long prewarm short.
+  instance.SetInterrupt(&plat::StopSignal());
 
   LPDIRECT3DDEVICE9 pDevice = GetDevice();
   if (pDevice == nullptr) return;

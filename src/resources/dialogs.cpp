@@ -137,9 +137,11 @@ constexpr DialogControl DIALOG_109[] = {
     LABEL("クイック保存のフォルダ (空: 作業フォルダ)", 7, 28, 200, 8),
     EDIT(IDC_SETTINGS_FOLDER, 7, 39, 200, 14),
     CHECK(IDC_SETTINGS_MARKER, "編集中のエミッタに印を付ける", 7, 58, 200, 10),
-    MESSAGE(IDC_SETTINGS_MESSAGE, 7, 71, 200, 16),
-    DEFBUTTON(1, "OK", 103, 90, 50, 14),
-    BUTTON(2, "キャンセル", 157, 90, 50, 14),
+    CHECK(IDC_SETTINGS_QUICK_PRESSES, "1 コマより短いキー操作も数える", 7, 71, 200, 10,
+          "オン: 2 回の描画の間に押して離したキーも、次のコマで 1 回押したことにする (遅いマシンでも押下を失わない)"),
+    MESSAGE(IDC_SETTINGS_MESSAGE, 7, 84, 200, 16),
+    DEFBUTTON(1, "OK", 103, 103, 50, 14),
+    BUTTON(2, "キャンセル", 157, 103, 50, 14),
 };
 
 // The extras of the edited emitter: how it blends and emits on the left, where
@@ -363,7 +365,7 @@ constexpr DialogResource DIALOGS[] = {
     DIALOG(IDD_MESH_FIELD, "MeshFieldStatus", 188, 100, DIALOG_GRID),
     DIALOG(IDD_MESH_WALL, "MeshWallStatus", 188, 100, DIALOG_GRID),
     DIALOG(IDD_CLEAR_COLOR, "ScreenClearColor", 162, 100, DIALOG_108),
-    DIALOG(IDD_TOOL_SETTINGS, "ツールの設定", 214, 111, DIALOG_109),
+    DIALOG(IDD_TOOL_SETTINGS, "ツールの設定", 214, 124, DIALOG_109),
     DIALOG(IDD_EMITTER_EXTRAS, "EMITTER_EXTRA", 634, 418, DIALOG_110),
     DIALOG(IDD_TEXTURES, "TEXTURE", 292, 222, DIALOG_111),
     DIALOG(IDD_EMITTER_LIST, "EMITTER_LIST", 296, LIST_TOP + LIST_ROWS * LIST_ROW_UNITS + 6, DIALOG_112),

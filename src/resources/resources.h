@@ -103,6 +103,7 @@ constexpr int IDC_SETTINGS_ENGLISH = 1002;
 constexpr int IDC_SETTINGS_FOLDER = 1003;
 constexpr int IDC_SETTINGS_MESSAGE = 1004;
 constexpr int IDC_SETTINGS_MARKER = 1005;
+constexpr int IDC_SETTINGS_QUICK_PRESSES = 1006;
 // The extras of the edited emitter.
 constexpr int IDD_EMITTER_EXTRAS = 110;
 // The texture table as thumbnails, to choose the edited emitter's texture.

@@ -23,6 +23,7 @@
 #include "export/scene_shot.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
+#include "particle/effect_instance.h"
 #include "particle/emitter.h"
 #include "particle/particle.h"
 #include "particle/preview.h"
@@ -168,6 +169,8 @@ int WinMain(const plat::Options& options) {
     if (error.empty() && !BeginExport(options, error)) error.insert(0, "export: ");
     if (!error.empty()) {
       Fail(error);
+      // Stopped by a signal, not refused: nothing was written.
+      if (plat::StopSignal().load()) g_auto.exitCode = 1;
       Uninit();
       return g_auto.exitCode;
     }
@@ -199,9 +202,11 @@ int WinMain(const plat::Options& options) {
       // An export draws its picture offscreen in the same frame; headless,
       // where no one sees the scene, only the picture is drawn.
       const long long step = static_cast<long long>(GetLoopCounts().steps) + 1;
-      const bool capture = ExportCapturesStep(step);
+      // A signal to stop: the step's pictures would be thrown away, so none are drawn.
+      const bool stopping = plat::StopSignal().load();
+      const bool capture = !stopping && ExportCapturesStep(step);
       if (capture) DrawExportPicture();
-      if (!(ExportRunning() && options.headless)) Draw();
+      if (!stopping && !(ExportRunning() && options.headless)) Draw();
       else if (capture) GetDevice()->Present(nullptr, nullptr, nullptr, nullptr);
       const bool exportFailed = capture && !TakeExportPicture();
       EndCostSpan(CostSpan::Frame);
@@ -223,6 +228,8 @@ int WinMain(const plat::Options& options) {
   }
 
   if (exporting && EndExport() != 0 && g_auto.exitCode == 0) g_auto.exitCode = 1;
+  // A signal that cut a prewarm short (an effect being opened) stopped a run that did not do its job.
+  if (plat::StopSignal().load() && g_auto.exitCode == 0 && GetLiveInstance().PrewarmCut()) g_auto.exitCode = 1;
   EndWindowExport();
   std::string error;
   if (!options.screenshotPath.empty() && !WriteScreenshot(options.screenshotPath, error)) Fail(error);

@@ -201,6 +201,34 @@ TEST(EffectRun, ABadEffectFileIsRefusedWithOneBoxAndChangesNothing) {
   fs::remove_all(dir);
 }
 
+// A file that stops being JSON is refused saying where: the line and column
+// and what was expected there, in the box of the Open command, of the
+// command line and, with an export, on standard error.
+TEST(EffectRun, ASyntaxErrorIsShownWithItsLineAndColumn) {
+  const std::string dir = FreshDir("effect-syntax");
+  const std::string path = dir + "/cut.glfx";
+  WriteFile(path, "{\n  \"format\": \"glimmerloom-effect\",\n  \"version\": 1,\n  \"emitters\": {\"count\": 1,");
+  const std::string box = "cut.glfxを開けませんでした\n(" + path +
+                          ": not a JSON document: line 4, column 27: unexpected end of input; expected string literal)";
+  WriteFile(dir + "/open.txt", "@2 file " + path + "\n@2 menu 40002\n@3 dump " + dir + "/opened.json\n");
+  RunResult r = RunEditor("--headless --fixed-step --frames 3 --answer ok --script " + dir + "/open.txt");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> texts = Texts(ReadDump(dir + "/opened.json"));
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), box), 1) << ReadDump(dir + "/opened.json")["messages"];
+
+  r = RunEditor("--headless --fixed-step --frames 1 --answer ok --dump-state " + dir + "/named.json '" + path + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  texts = Texts(ReadDump(dir + "/named.json"));
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), box), 1) << ReadDump(dir + "/named.json")["messages"];
+
+  r = RunEditor("--headless --answer ok --export sheet " + dir + "/x.png '" + path + "'");
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find(path + ": not a JSON document: line 4, column 27: unexpected end of input"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir + "/x.png"));
+  fs::remove_all(dir);
+}
+
 // New asks before changes are lost: Cancel keeps everything, No starts again
 // (the dropped texture stays in the table), Yes saves first.
 TEST(EffectRun, NewAfterChangesAsksAndCancelKeepsEverything) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "tests/e2e/run_editor.h"
 
@@ -48,6 +49,35 @@ TEST(InputRun, ScriptedKeysAndMouseReachTheTables) {
   EXPECT_NE(json.find("\"buttons_pressed\": [\n        1\n      ]"), std::string::npos) << json;
   ::unlink(script.c_str());
   ::unlink(dump.c_str());
+}
+
+// A key pressed and let go between two frames is not seen, as the tables
+// sample once a frame; with the tool setting that counts quick presses on,
+// each such tap is one press in the next frame (four taps of Space, four
+// emitters), and a tap while the keyboard is away is not kept for later.
+TEST(InputRun, QuickPressesCountOnlyWhenTheSettingSaysSo) {
+  const std::string dir = FreshDir("quick-presses");
+  std::string taps;
+  for (int frame : {2, 3, 6, 9}) {
+    const std::string at = "@" + std::to_string(frame);
+    taps += at + " key down SPACE\n" + at + " key up SPACE\n";
+  }
+  // Two taps between two frames are two presses, one frame apart.
+  taps += "@12 key down SPACE\n@12 key up SPACE\n@12 key down SPACE\n@12 key up SPACE\n";
+  WriteFile(dir + "/script.txt", taps + "@20 dump " + dir + "/end.json\n");
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "counted" : "not counted");
+    std::filesystem::create_directories(dir + "/settings/glimmerloom");
+    WriteFile(dir + "/settings/glimmerloom/settings.json",
+              std::string("{\"format\":\"glimmerloom-settings\",\"version\":1,\"countQuickPresses\":") +
+                  (on ? "true" : "false") + "}");
+    const RunResult r = RunEditor("--headless --fixed-step --frames 20 --answer ok --script " + dir + "/script.txt",
+                                  "XDG_CONFIG_HOME='" + dir + "/settings'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const nlohmann::json end = ReadDump(dir + "/end.json");
+    EXPECT_EQ(end["emitters"]["count"], on ? 7 : 1) << end["emitters"];
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // A real window in an X server of its own (other tests open and close windows

@@ -2,6 +2,7 @@
 // give the same picture as the editor's export of that frame, pixel for
 // pixel; and the player's command line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -125,10 +126,23 @@ TEST(PlayerRun, PicturesEqualTheEditorsExportOfTheSameFrame) {
   }
 }
 
+// An effect file that stops being JSON: the one line says where.
+TEST(PlayerRun, ASyntaxErrorIsSaidWithItsLineAndColumn) {
+  const std::string dir = FreshDir("player-syntax");
+  WriteFile(dir + "/cut.glfx", "{\n  \"format\": \"glimmerloom-effect\",\n  \"version\": NaN\n}\n");
+  const RunResult r = RunPlayer("--headless --screenshot " + dir + "/out.png " + dir + "/cut.glfx");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err, "glimmerloom-player: " + dir +
+                       "/cut.glfx: not a JSON document: line 3, column 14: invalid literal; last read: "
+                       "'\"version\": N'\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/out.png"));
+}
+
 TEST(PlayerRun, RefusesWhatItCannotDoWithOneLine) {
   const std::string dir = FreshDir("player-refusals");
   WriteFile(dir + "/fx.glfx", playertest::EffectText({}));
   WriteFile(dir + "/broken.glfx", "{\"format\": \"glimmerloom-effect\", \"version\": 1, \"emitters\": 3}");
+  ASSERT_EQ(::mkfifo((dir + "/pipe.glfx").c_str(), 0600), 0);  // a named pipe is never waited on
   struct Case {
     std::string args;
     int exitCode;
@@ -144,7 +158,10 @@ TEST(PlayerRun, RefusesWhatItCannotDoWithOneLine) {
       {"--headless --screenshot x.png --background chartreuse " + dir + "/fx.glfx", 2, "--background"},
       {"--headless --screenshot x.png --seed -1 " + dir + "/fx.glfx", 2, "--seed"},
       {"--headless --screenshot x.png --wobble " + dir + "/fx.glfx", 2, "--wobble"},
-      {"--headless --screenshot " + dir + "/out.png " + dir + "/missing.glfx", 1, "missing.glfx"},
+      {"--headless --screenshot " + dir + "/out.png " + dir + "/missing.glfx", 1,
+       "missing.glfx: cannot be read (No such file or directory)"},
+      {"--headless --screenshot " + dir + "/out.png " + dir + "/pipe.glfx", 1,
+       "pipe.glfx: cannot be read (not a regular file)"},
       {"--headless --screenshot " + dir + "/out.png " + dir + "/broken.glfx", 1, "broken.glfx: "},
   };
   for (const Case& c : cases) {
@@ -157,6 +174,19 @@ TEST(PlayerRun, RefusesWhatItCannotDoWithOneLine) {
   // Nothing was written in place of a picture that was not made.
   EXPECT_FALSE(std::filesystem::exists(dir + "/out.png"));
   EXPECT_FALSE(std::filesystem::exists(GLIMMERLOOM_SOURCE_DIR "/x.png"));
+
+  // A named pipe where a texture was: said, drawn plain, and the picture made.
+  std::string text = playertest::EffectText({});
+  const std::string texture = GLIMMERLOOM_SOURCE_DIR "/data/TEXTURE/effect001.jpg";
+  text.replace(text.find(texture), texture.size(), dir + "/pipe.jpg");
+  const std::string name = "data\\\\TEXTURE\\\\effect001.jpg";  // as the document escapes it
+  text.replace(text.find(name), name.size(), dir + "/pipe.jpg");
+  WriteFile(dir + "/piped.glfx", text);
+  ASSERT_EQ(::mkfifo((dir + "/pipe.jpg").c_str(), 0600), 0);
+  const RunResult r = RunPlayer("--headless --screenshot " + dir + "/out.png " + dir + "/piped.glfx");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("pipe.jpg: cannot open the file (not a regular file)"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir + "/out.png"));
 }
 
 // Straight above the effect the player's camera takes the editor's other up

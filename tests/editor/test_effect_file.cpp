@@ -628,6 +628,112 @@ TEST(EffectFile, Version2RefusesUnknownFieldsAndValuesOutOfRange) {
   }
 }
 
+// A float field is the float its text rounds to, rounded once: never the
+// double nearest the text rounded again, which can be the other float when
+// that double lies halfway. Times and rates keep the double nearest their
+// text. Key times whose texts differ but round to one float are refused
+// saying so, with both texts.
+TEST(EffectFile, FloatsAreTheirTextRoundedOnceAndDoublesTheirOwn) {
+  EFFECT sample = Sample();
+  sample.aExtras[3] = Loaded();
+  // Markers the writer gives as they are, each replaced by a text below: a
+  // float in an object, in an array and in an array inside extras; a rate
+  // and a time in an array of objects.
+  sample.aEmitter[5].radius = 12345.5f;
+  sample.gravity.y = 23456.5f;
+  sample.aExtras[3].acceleration.z = 34567.5f;
+  sample.aExtras[3].rate = 45678.5;
+  sample.aExtras[3].bursts[1].time = 56789.5;
+  const std::string file = Encoded(sample);
+  const std::string clip = EncodeEmitterText(sample.aEmitter[5], {"a.png", "a"});
+  auto replaced = [](std::string text, const char* marker, const std::string& with) {
+    const std::size_t at = text.find(marker);
+    EXPECT_NE(at, std::string::npos) << marker;
+    return at == std::string::npos ? text : text.replace(at, std::strlen(marker), with);
+  };
+  auto bits = [](float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+  };
+  const double halfway = 1.0 + std::ldexp(1.0, -24);  // between 1 and the next float
+  struct Case {
+    const char* text;
+    std::uint32_t floatBits;
+    double asDouble;  // what a time or rate reads as; NAN: refused there (below 0)
+  };
+  const Case cases[] = {
+      // The double nearest each of these four is `halfway`; their floats differ.
+      {"1.0000000596046448", 0x3F800001u, halfway},
+      {"1.0000000596046447", 0x3F800000u, halfway},
+      {"1.000000059604644775390625", 0x3F800000u, halfway},  // halfway itself: ties to even
+      {"1.000000059604644775390626", 0x3F800001u, halfway},
+      {"-1.0000000596046448", 0xBF800001u, NAN},
+      {"16777217", 0x4B800000u, 16777217.0},                    // a whole number, rounded once too
+      {"3.4028235e+38", 0x7F7FFFFFu, 3.4028235e38},           // FLT_MAX as a float, its own double as a rate
+      {"0.30000000000000004", 0x3E99999Au, 0.1 + 0.2},
+      {"1e-50", 0x00000000u, 1e-50},
+      {"-1e-50", 0x80000000u, NAN},
+  };
+  for (const Case& c : cases) {
+    std::string text = file;
+    for (const char* marker : {"12345.5", "23456.5", "34567.5"}) text = replaced(text, marker, c.text);
+    EFFECT back;
+    std::string error;
+    ASSERT_TRUE(DecodeEffect(text, back, error)) << c.text << ": " << error;
+    EXPECT_EQ(bits(back.aEmitter[5].radius), c.floatBits) << c.text << " in an object";
+    EXPECT_EQ(bits(back.gravity.y), c.floatBits) << c.text << " in an array";
+    EXPECT_EQ(bits(back.aExtras[3].acceleration.z), c.floatBits) << c.text << " in extras";
+    EMITTER pasted{};
+    glfx::EmitterExtras extras;
+    EFFECT_TEXTURE texture;
+    ASSERT_TRUE(DecodeEmitterText(replaced(clip, "12345.5", c.text), pasted, extras, texture, error)) << error;
+    EXPECT_EQ(bits(pasted.radius), c.floatBits) << c.text << " on the clipboard";
+
+    // The same texts as a rate and a burst's time: doubles, correctly rounded.
+    text = replaced(replaced(file, "45678.5", c.text), "56789.5", c.text);
+    const bool read = DecodeEffect(text, back, error);
+    EXPECT_EQ(read, !std::isnan(c.asDouble)) << c.text << ": " << error;
+    if (!read) continue;
+    EXPECT_EQ(back.aExtras[3].rate, c.asDouble) << c.text;
+    EXPECT_EQ(back.aExtras[3].bursts[1].time, c.asDouble) << c.text;
+  }
+
+  // Key times: the colour keys' t are 0, then two markers; the size keys' two markers.
+  json doc = json::parse(file);
+  json& x = doc["emitters"]["slots"][3]["extras"];
+  x["color_over_life"][1]["t"] = 0.123;
+  x["color_over_life"][2]["t"] = 0.456;
+  x["size_over_life"][0]["t"] = 0.321;
+  x["size_over_life"][1]["t"] = 0.654;
+  const std::string keyed = doc.dump(1);
+  const std::string colour = "emitters.slots[3].extras.color_over_life[2].t must be more than the key before it";
+  const std::string size = "emitters.slots[3].extras.size_over_life[1].t must be more than the key before it";
+  struct Keys {
+    const char *first, *second;
+    bool colourKeys;
+    std::string expected;  // the whole message; empty: read
+  };
+  const Keys keys[] = {
+      {"0.5", "0.50000001", true, colour + ": 0.50000001 rounds to the same value as color_over_life[1].t (0.5)"},
+      {"0.99999999", "1", false, size + ": 1 rounds to the same value as size_over_life[0].t (0.99999999)"},
+      {"0.25", "0.250000000000000000000000000000000000001", false,
+       size + ": 0.250000000000000000000000000... rounds to the same value as size_over_life[0].t (0.25)"},
+      {"0.5", "5e-1", true, colour + ": 5e-1 rounds to the same value as color_over_life[1].t (0.5)"},
+      {"0.5", "0.5", true, colour},  // one text: nothing more to say
+      {"0.6", "0.5", true, colour},
+      {"0.5", "0.50000006", true, ""},  // the next float after 0.5
+  };
+  for (const Keys& k : keys) {
+    const std::string text = k.colourKeys ? replaced(replaced(keyed, "0.123", k.first), "0.456", k.second)
+                                          : replaced(replaced(keyed, "0.321", k.first), "0.654", k.second);
+    EFFECT back = Sample();
+    std::string error;
+    EXPECT_EQ(DecodeEffect(text, back, error), k.expected.empty()) << k.first << " " << k.second;
+    EXPECT_EQ(error, k.expected);
+  }
+}
+
 // Extras the reader would refuse are not written either, naming the field.
 TEST(EffectFile, ExtrasOutOfRangeAreNotWritten) {
   const std::vector<std::tuple<const char*, std::function<void(glfx::EmitterExtras&)>, const char*>> cases = {
@@ -743,6 +849,10 @@ TEST(EffectFile, EmitterNamesRoundTripInVersion2AndBadOnesAreRefused) {
       {"65 characters", [&](json& d) { d["emitters"]["slots"][3]["name"] = longest + "x"; },
        "emitters.slots[3].name must be 1 to 64 characters long (it has 65)"},
       {"not text", [](json& d) { d["emitters"]["slots"][3]["name"] = 42; }, "emitters.slots[3].name must be text"},
+      {"a zero character", [](json& d) { d["emitters"]["slots"][3]["name"] = std::string("a\0b", 3); },
+       "emitters.slots[3].name must not hold a control character"},
+      {"a line break", [](json& d) { d["emitters"]["slots"][3]["name"] = "smoke\nfire"; },
+       "emitters.slots[3].name must not hold a control character"},
       {"in version 1", [](json& d) { d["version"] = 1; d["emitters"]["slots"].at(0).erase("name"); },
        "emitters.slots[3].name needs version 2"},
   };

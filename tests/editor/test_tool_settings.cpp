@@ -36,9 +36,13 @@ TEST(ToolSettings, DocumentsAreReadOrRefusedNamingTheField) {
       {R"({"format":"glimmerloom-settings","version":1,"language":"fr"})", false, "language"},
       {R"({"format":"glimmerloom-settings","version":1,"language":1})", false, "language"},
       {R"({"format":"glimmerloom-settings","version":1,"quickSaveFolder":[]})", false, "quickSaveFolder"},
+      {R"({"format":"glimmerloom-settings","version":1,"countQuickPresses":1})", false, "countQuickPresses"},
       {R"([1,2])", false, "not an object"},
       {"{\"format\":", false, "not a JSON document"},
       {"", false, "not a JSON document"},
+      // Where the text stops being JSON: line and column (characters, from 1) and what was expected.
+      {"{\n  \"format\": \"glimmerloom-settings\",\n  \"version\": 1,\n  \"language\": \"en\"\n  \"quickSaveFolder\": \"/tmp\"\n}",
+       false, "not a JSON document: line 5, column 3: unexpected string literal; expected '}'"},
   };
   for (const Case& c : cases) {
     TOOL_SETTINGS s;
@@ -54,10 +58,13 @@ TEST(ToolSettings, DocumentsAreReadOrRefusedNamingTheField) {
   ASSERT_TRUE(DecodeToolSettings(R"({"format":"glimmerloom-settings","version":1,"language":"en","quickSaveFolder":"/tmp/q"})", s, error));
   EXPECT_EQ(s.language, plat::Language::English);
   EXPECT_EQ(s.quickSaveFolder, "/tmp/q");
+  EXPECT_FALSE(s.countQuickPresses) << "off unless asked";
+  s.countQuickPresses = true;
   TOOL_SETTINGS back;
   ASSERT_TRUE(DecodeToolSettings(EncodeToolSettings(s), back, error)) << error;
   EXPECT_EQ(back.language, s.language);
   EXPECT_EQ(back.quickSaveFolder, s.quickSaveFolder);
+  EXPECT_TRUE(back.countQuickPresses);
 }
 
 TEST(ToolSettings, TheFileLivesInTheUserSettingsFolderAndQuickSavesFollowIt) {

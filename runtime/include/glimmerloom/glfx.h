@@ -88,9 +88,14 @@ GLFX_API const char* glfx_result_string(glfx_result result);
 GLFX_API uint32_t glfx_version(void);
 
 /* What went wrong in one call, written only during that call. */
+/* A refusal names the file and the field ("spark.glfx: emitters.slots[3].life
+ * must be a whole number"); a document that is no JSON names the line and
+ * column where it stops being JSON (both from 1, the column counted in UTF-8
+ * characters) and what was expected there: "spark.glfx: not a JSON document:
+ * line 12, column 5: unexpected end of input; expected '}'". */
 typedef struct glfx_error {
   uint32_t code;      /* a glfx_result */
-  char message[256];  /* e.g. "spark.glfx: emitters.slots[3].life: must be a whole number"; always terminated */
+  char message[256];  /* as above, cut to fit; always terminated */
 } glfx_error;
 
 /* ---- Context ---------------------------------------------------------- */

@@ -26,7 +26,21 @@ constexpr int IDC_MESSAGE = 1010;
 constexpr int IDC_HIDE = 1100;  // + row
 constexpr int IDC_SOLO = 1140;  // + row
 
-const char* const NAME_REFUSED = "名前は 1 文字から 64 文字までです (元の名前のままです)";
+// A refused name says the name the emitter keeps, its first characters when
+// it is long (the message line holds 255 bytes).
+constexpr std::size_t NAME_SHOWN_MAX = 20;
+std::string NameRefused(const char* why, int slot) {
+  std::string name = GetEmitterName(slot);
+  if (glfx::Utf8Length(name) > NAME_SHOWN_MAX) {
+    std::size_t end = 0;
+    for (std::size_t n = 0; n <= NAME_SHOWN_MAX; ++end)
+      if ((static_cast<unsigned char>(name[end]) & 0xC0u) != 0x80u) ++n;
+    name = name.substr(0, end - 1) + "…";
+  }
+  return std::string(why) + " (「" + name + "」のままです)";
+}
+const char* const NAME_LENGTH = "名前は 1 文字から 64 文字までです";
+const char* const NAME_CONTROL = "名前に制御文字は使えません";
 const char* const NO_FREE_SLOT = "空きスロットがありません (EMITTER は 32 個までです)";
 const char* const NO_EMITTER = "選んだスロットには EMITTER がありません";
 const char* const TOP_ALREADY = "これより上には動かせません";
@@ -264,8 +278,9 @@ void Rename(plat::HWND hDlg) {
   char text[PANEL_TEXT_SIZE];
   ReadPanelText(hDlg, IDC_NAME, text);
   const std::size_t length = glfx::Utf8Length(text);
-  if (length < 1 || length > static_cast<std::size_t>(glfx::EMITTER_NAME_MAX)) {
-    g_message = NAME_REFUSED;
+  const bool badLength = length < 1 || length > static_cast<std::size_t>(glfx::EMITTER_NAME_MAX);
+  if (badLength || glfx::HasControlCharacter(text)) {
+    g_message = NameRefused(badLength ? NAME_LENGTH : NAME_CONTROL, slot);
     ShowAll(false);
     return;
   }

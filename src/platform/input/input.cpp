@@ -67,6 +67,8 @@ HRESULT InputDevice::Poll() { return m_acquired ? S_OK : DIERR_NOTACQUIRED; }
 
 HRESULT InputDevice::GetDeviceState(DWORD size, void* data) {
   if (!data) return DIERR_INVALIDPARAM;
+  // Keys pressed while the editor does not have the keyboard are not its presses.
+  if (m_kind == InputDeviceKind::Keyboard && (!m_acquired || !HasInput(m_kind))) ForgetQuickPresses();
   if (!m_acquired) return DIERR_NOTACQUIRED;
   if (!HasInput(m_kind)) {
     m_acquired = false;
@@ -74,7 +76,7 @@ HRESULT InputDevice::GetDeviceState(DWORD size, void* data) {
   }
   if (m_kind == InputDeviceKind::Keyboard) {
     if (size != RAW_KEY_COUNT) return DIERR_INVALIDPARAM;
-    std::memcpy(data, RawKeys(), RAW_KEY_COUNT);
+    SampleRawKeys(static_cast<std::uint8_t*>(data));
     return S_OK;
   }
   if (size != sizeof(DIMOUSESTATE2)) return DIERR_INVALIDPARAM;

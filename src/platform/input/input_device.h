@@ -17,6 +17,14 @@ void RawCursor(int x, int y);  // scene pixels
 void RawReleaseAll();
 
 const std::uint8_t* RawKeys();  // 256 bytes, bit 7 set = down
+// The keyboard as one sample of a frame sees it (256 bytes into `out`). With
+// quick presses counted, a key pressed and let go since the last sample reads
+// as down in this one and up in the next, once for each such press, so a tap
+// shorter than a frame is a press; without, it is what is held now.
+void SampleRawKeys(std::uint8_t* out);
+void SetCountQuickPresses(bool on);
+// While the editor does not have the keyboard, presses are not kept for later.
+void ForgetQuickPresses();
 const std::uint8_t* RawButtons();  // 8 bytes
 int RawCursorX();
 int RawCursorY();

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,23 @@ struct State {
   bool boxesScripted = false;    // a replay answers every box: none is shown
   bool quitRequested = false;    // a termination signal came: every box and browser gives way
 } g;
+
+// Set by SIGTERM and SIGINT; a lock-free atomic is safe to set in a handler.
+std::atomic<bool> g_stopSignal{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void OnStopSignal(int) { g_stopSignal.store(true); }
+
+// Ours, before the window system's (which would only queue a quit event that
+// nobody reads while a long run holds the main thread).
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+}
 
 void Warn(const std::string& text) { std::fprintf(stderr, "glimmerloom: %s\n", text.c_str()); }
 
@@ -114,7 +132,13 @@ void PostDrop(std::unique_ptr<DropFiles> drop) {
 }
 
 // Turns window-system events into messages and raw input.
+// A signal that came since the last look asks the program to quit.
+void TakeStopSignal() {
+  if (g_stopSignal.load() && !g.quitRequested) RequestQuit();
+}
+
 void Pump() {
+  TakeStopSignal();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (g.interfaceUp && g.ui.event(e)) continue;
@@ -264,6 +288,7 @@ void ShowWindowFrame(Window& w, const std::function<void()>& extra) { ShowFrame(
 void SetModal(bool modal) { g.modal = modal; }
 
 bool PumpModalEvents(const std::function<void(const SDL_Event&)>& toInterface) {
+  TakeStopSignal();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (toInterface) toInterface(e);
@@ -303,7 +328,9 @@ int EscapeMessageBoxAnswer(UINT type) {
   return IDOK;
 }
 
-bool QuitRequested() { return g.quitRequested; }
+bool QuitRequested() { return g.quitRequested || g_stopSignal.load(); }
+
+const std::atomic<bool>& StopSignal() { return g_stopSignal; }
 
 UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size) {
   if (!drop) return 0;
@@ -332,6 +359,8 @@ bool StartWindowSystem(const Options& options) {
   SetFocusSource(focus);
   if (options.headless && !SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  InstallStopSignals();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
     Warn(std::string("cannot open the display: ") + SDL_GetError());
@@ -550,6 +579,7 @@ int MessageBox(HWND, const char* rawText, const char* rawCaption, UINT type) {
   Window* w = g.main.get();
   const bool choice = OffersChoice(type);
   const bool queued = choice && !g.answers.empty();
+  TakeStopSignal();
   if (g.quitRequested) {
     // The editor is ending: the box gives way at once with the answer that does nothing.
     answer = EscapeMessageBoxAnswer(type);

@@ -11,6 +11,7 @@
 // command line and written to standard error.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -143,6 +144,11 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 // Whether a termination signal asked the program to quit: WM_QUIT is
 // posted once, and every box and file browser from then on gives way at once.
 bool QuitRequested();
+// Set, from any thread's point of view, once SIGTERM or SIGINT has come (the
+// window system starts with handlers of ours for both). Runs that take long
+// within one step, a loop search or a prewarm, look at it as they go, so a
+// signal stops them within a moment, not when they are done.
+const std::atomic<bool>& StopSignal();
 struct ShownMessage {
   std::string caption, text, answer;
 };

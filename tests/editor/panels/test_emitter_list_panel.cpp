@@ -70,7 +70,7 @@ class EmitterListTest : public ParticleCoreTest {
     ASSERT_TRUE(plat::ClickControl(dlg, id, error)) << error;
   }
   static std::string Text(plat::HWND dlg, int id) {
-    char text[256];
+    char text[1024];
     plat::GetDlgItemTextA(dlg, id, text, sizeof text);
     return text;
   }
@@ -259,29 +259,38 @@ TEST_F(EmitterListTest, RefusedCommandsSayWhyAndChangeNothing) {
 }
 
 // A name of 1 to 64 characters (not bytes) is taken as typed, one undo step;
-// an empty or longer one is refused with a message and the old name kept.
+// an empty or longer one, or one with a control character, is refused with
+// a message naming the name kept.
 TEST_F(EmitterListTest, NamesAreTypedAndBadOnesRefused) {
   std::string sixtyFour;
   for (int i = 0; i < 64; ++i) sixtyFour += "炎";
+  // A refusal says which name the emitter keeps: after 64 characters typed, the 65th keeps those 64.
+  const std::string tooLong = "名前は 1 文字から 64 文字までです", control = "名前に制御文字は使えません";
   struct Case {
     std::string typed;
-    bool taken;
+    const char* refused;  // the message's reason, or null when taken
   };
-  const Case cases[] = {{"煙 smoke", true}, {"", false}, {sixtyFour, true}, {sixtyFour + "x", false}, {"x", true}};
+  // (Typed letter by letter: a control character comes first, or the letters before it are a name.)
+  const Case cases[] = {{"煙 smoke", nullptr},         {"", tooLong.c_str()},          {sixtyFour, nullptr},
+                        {sixtyFour + "x", tooLong.c_str()}, {"\tb", control.c_str()}, {"\x7fz", control.c_str()},
+                        {"x", nullptr}};
   std::string name = "Flame";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
+    const bool taken = c.refused == nullptr;
     InitUndoHistory(CaptureEffect(""));
     std::string error;
     ASSERT_TRUE(plat::TypeIntoControl(dlg, NAME, c.typed, error)) << error;
-    if (c.taken) name = c.typed;
+    if (taken) name = c.typed;
     EXPECT_EQ(GetEmitterName(1), name);
-    EXPECT_EQ(Text(dlg, MESSAGE), c.taken ? "" : "名前は 1 文字から 64 文字までです (元の名前のままです)");
+    // A long name kept is shown by its first 20 characters.
+    const std::string kept = name == sixtyFour ? sixtyFour.substr(0, 20 * 3) + "…" : name;
+    EXPECT_EQ(Text(dlg, MESSAGE), taken ? "" : std::string(c.refused) + " (「" + kept + "」のままです)");
     RefreshEmitterListPanel();
     EXPECT_EQ(Rows(dlg)[1], "1\t" + name + "\tアルファ");
     EXPECT_EQ(Text(dlg, NAME), c.typed) << "the field keeps what was typed";
     RecordEffectStep(CaptureEffect(""), EDIT_GESTURE{});
-    EXPECT_EQ(UndoSteps(), c.taken ? 1u : 0u) << "typed letter by letter, still one step";
+    EXPECT_EQ(UndoSteps(), taken ? 1u : 0u) << "typed letter by letter, still one step";
   }
   // An undo brings the name back into the field; typing the slot's default name keeps none.
   ASSERT_TRUE(UndoEffect());
@@ -339,6 +348,72 @@ TEST_F(EmitterListTest, HideAndSoloOnlyChangeWhatIsDrawn) {
   for (int s = 0; s < EMITTER_MAX; ++s) EXPECT_TRUE(IsEmitterShown(s)) << s;
   RefreshEmitterListPanel();
   EXPECT_FALSE(Checked(dlg, SOLO + 1));
+}
+
+// However slots are freed and filled again (list commands, undo, redo, a
+// .bin read over the edited slot), a free slot is neither hidden nor soloed,
+// and with no flag on a used slot every emitter is drawn. First the case
+// once seen: Add, solo the new row, Undo left every emitter undrawn.
+TEST_F(EmitterListTest, FreedSlotsAreNeitherHiddenNorSoloed) {
+  auto flagsTrue = [](const char* when) {
+    bool anyFlag = false;
+    for (int s = 0; s < EMITTER_MAX; ++s) {
+      const bool used = Emitter(s).inUse != 0;
+      if (!used) EXPECT_FALSE(IsEmitterHidden(s) || IsEmitterSolo(s)) << when << ": free slot " << s;
+      anyFlag = anyFlag || IsEmitterHidden(s) || IsEmitterSolo(s);
+    }
+    if (!anyFlag) {
+      EXPECT_TRUE(AllEmittersShown()) << when;
+      for (int s = 0; s < EMITTER_MAX; ++s) EXPECT_TRUE(IsEmitterShown(s)) << when << ": slot " << s;
+    }
+  };
+  InitUndoHistory(CaptureEffect(""));
+  Click(dlg, ADD);  // slot 3, row 3
+  RecordEffectStep(CaptureEffect(""), EDIT_GESTURE{});
+  Click(dlg, SOLO + 3);
+  ASSERT_TRUE(IsEmitterSolo(3));
+  ASSERT_TRUE(UndoEffect());
+  flagsTrue("solo, then the Add undone");
+  EXPECT_TRUE(IsEmitterShown(0) && IsEmitterShown(1) && IsEmitterShown(2));
+  ASSERT_TRUE(RedoEffect());
+  EXPECT_FALSE(IsEmitterSolo(3)) << "the slot filled again starts shown";
+  flagsTrue("redone");
+
+  // A record that is not in use written over a soloed slot (as a .bin read does) frees it.
+  Click(dlg, SOLO + 2);
+  Emitter(2) = EMITTER{};
+  flagsTrue("a free record written over the soloed slot");
+
+  // Many commands in a seeded random order.
+  Fresh();
+  ResetEmitterViews();
+  InitUndoHistory(CaptureEffect(""));
+  unsigned state = 12345;
+  auto next = [&state](unsigned n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % n;
+  };
+  const int commands[] = {ADD, DELETE, DUPLICATE, UP, DOWN};
+  for (int step = 0; step < 400; ++step) {
+    const unsigned what = next(10);
+    const int rows = static_cast<int>(Rows(dlg).size());
+    std::string error;
+    if (what < 5) {
+      plat::ClickControl(dlg, commands[what], error);
+      RecordEffectStep(CaptureEffect(""), EDIT_GESTURE{});
+    } else if (what < 7 && rows > 0) {
+      const int row = static_cast<int>(next(static_cast<unsigned>(rows)));
+      plat::ClickControl(dlg, (what == 5 ? HIDE : SOLO) + row, error);
+    } else if (what < 9) {
+      UndoEffect();
+    } else {
+      RedoEffect();
+    }
+    if (rows > 0 && next(3) == 0) plat::SelectControlItem(dlg, LIST, static_cast<int>(next(static_cast<unsigned>(rows))), error);
+    RefreshEmitterListPanel();
+    flagsTrue(("step " + std::to_string(step)).c_str());
+    if (HasFailure()) break;
+  }
 }
 
 // Menu item 40102 opens the emitter list; its texts have English glosses.
