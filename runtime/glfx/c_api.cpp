@@ -523,8 +523,8 @@ extern "C" {
 
 void glfx_look_at(const float eye[3], const float at[3], const float up[3], float view[16]) {
   if (!eye || !at || !up || !view) return;
-  const glfx::Matrix m = glfx::MatrixLookAtLH(glfx::Vec3(eye[0], eye[1], eye[2]), glfx::Vec3(at[0], at[1], at[2]),
-                                              glfx::Vec3(up[0], up[1], up[2]));
+  const glfx::Vec3 from(eye[0], eye[1], eye[2]), to(at[0], at[1], at[2]);
+  const glfx::Matrix m = glfx::MatrixLookAtLH(from, to, glfx::LookAtUp(from, to, glfx::Vec3(up[0], up[1], up[2])));
   std::memcpy(view, m.m, sizeof m.m);
 }
 

@@ -984,9 +984,7 @@ bool HasOwnName(const EffectDocument& effect, int slot) {
 }
 
 bool IsUsableView(const Vec3& eye, const Vec3& at, float fov) {
-  for (const float v : {eye.x, eye.y, eye.z, at.x, at.y, at.z})
-    if (!std::isfinite(v)) return false;
-  return !(eye.x == at.x && eye.y == at.y && eye.z == at.z) && fov > 0.0f && fov < 180.0f;
+  return FindLookFault(eye, at) == LookFault::None && fov > 0.0f && fov < 180.0f;
 }
 
 int EffectFormatVersion(const EffectDocument& effect) {
@@ -1110,7 +1108,8 @@ bool EncodeEffect(const EffectDocument& effect, std::string& text, std::string& 
   }
   if (effect.view.kept) {
     if (!IsUsableView(effect.view.eye, effect.view.at, effect.view.fov) && w.error.empty())
-      w.error = "view needs an eye apart from the point looked at and a field of view between 0 and 180 degrees";
+      w.error = "view needs an eye apart from the point looked at, the two near enough for a camera, and a field of "
+                "view between 0 and 180 degrees";
     doc["view"] = json{{"eye", w.Vector(effect.view.eye, "view.eye")},
                        {"at", w.Vector(effect.view.at, "view.at")},
                        {"fov", w.Number(effect.view.fov, "view.fov")}};
@@ -1225,8 +1224,9 @@ bool DecodeEffect(std::string_view text, EffectDocument& effect, std::string& er
       e.view.at = r.Vector(*view, "view", "at");
       if (const json* fov = r.Member(*view, "view", "fov")) e.view.fov = r.Amount(*fov, "view.fov", 0.0, true, 180.0);
       if (!r.Failed() && !(e.view.fov < 180.0f)) r.Fail("view.fov", "must be more than 0 and less than 180");
-      if (!r.Failed() && e.view.eye.x == e.view.at.x && e.view.eye.y == e.view.at.y && e.view.eye.z == e.view.at.z)
-        r.Fail("view.at", "must differ from view.eye");
+      const LookFault fault = r.Failed() ? LookFault::None : FindLookFault(e.view.eye, e.view.at);
+      if (fault == LookFault::SamePoint) r.Fail("view.at", "must differ from view.eye");
+      if (fault == LookFault::Overflow) r.Fail("view.at", "lies too far from view.eye (or both too far out) for a camera");
       e.view.kept = !r.Failed();
     }
   }

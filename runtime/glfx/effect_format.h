@@ -88,7 +88,9 @@ struct EffectView {
   Vec3 at{0.0f, 0.0f, 0.0f};
   float fov = 60.0f;
 };
-// Whether a view can be kept: finite, the eye off the point looked at, a usable field of view.
+// Whether a view can be kept: finite, the eye off the point looked at, the
+// two near enough for a camera's arithmetic (FindLookFault), a usable field
+// of view. A view straight down is usable: it takes another up axis (LookAtUp).
 bool IsUsableView(const Vec3& eye, const Vec3& at, float fov);
 
 // The whole document: the effect, and what only the editor shows.

@@ -85,6 +85,38 @@ Matrix MatrixLookAtLH(const Vec3& eye, const Vec3& at, const Vec3& up) {
                     -Dot(xaxis, eye), -Dot(yaxis, eye), -Dot(zaxis, eye), 1);
 }
 
+Vec3 LookAtUp(const Vec3& eye, const Vec3& at, const Vec3& up) {
+  const Vec3 forward = Normalized(at - eye);
+  const Vec3 unit = Normalized(up);
+  const Vec3 none;
+  // The look-at matrix's own test: its right axis is there.
+  if (!(Normalized(Cross(up, forward)) == none) || forward == none || unit == none) return up;
+  Vec3 square = Vec3(0.0f, 0.0f, 1.0f) - unit * unit.z;
+  if (Dot(square, square) < 0.25f) square = Vec3(0.0f, 1.0f, 0.0f) - unit * unit.y;
+  square = Normalized(square);
+  return Dot(forward, unit) < 0.0f ? square : -square;
+}
+
+LookFault FindLookFault(const Vec3& eye, const Vec3& at) {
+  auto finite = [](const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  if (!finite(eye) || !finite(at)) return LookFault::NotFinite;
+  if (!finite(at - eye)) return LookFault::Overflow;
+  // Too close to tell a direction is as good as the same point.
+  if (Normalized(at - eye) == Vec3()) return LookFault::SamePoint;
+  // The view and its inverse, as a camera computes them, must be numbers.
+  const Vec3 up(0.0f, 1.0f, 0.0f);
+  const Matrix view = MatrixLookAtLH(eye, at, LookAtUp(eye, at, up));
+  auto numbers = [](const Matrix& m) {
+    for (const auto& row : m.m)
+      for (const float e : row)
+        if (!std::isfinite(e)) return false;
+    return true;
+  };
+  Matrix inverse;
+  if (!numbers(view) || !MatrixInverse(view, inverse) || !numbers(inverse)) return LookFault::Overflow;
+  return LookFault::None;
+}
+
 Matrix MatrixPerspectiveFovLH(float fovy, float aspect, float zn, float zf) {
   const float yscale = 1.0f / std::tan(fovy * 0.5f);
   const float xscale = yscale / aspect;

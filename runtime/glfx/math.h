@@ -98,6 +98,21 @@ Matrix MatrixTranslation(float x, float y, float z);
 Matrix MatrixRotationYawPitchRoll(float yaw, float pitch, float roll);
 // View matrix looking from eye towards at; +Z points at the target.
 Matrix MatrixLookAtLH(const Vec3& eye, const Vec3& at, const Vec3& up);
+// The up axis a view looking from eye towards at takes: `up` itself, unless
+// the direction looked along is parallel to it (with +Y up: the eye straight
+// above or below the point looked at), where `up` cannot turn the picture.
+// Then the world's +Z made square to `up` (+Y where `up` lies along Z),
+// reversed when looking along `up`: the picture of a camera that faced +Z
+// and tilted down (or up) onto the point. Any other view keeps `up` exactly.
+Vec3 LookAtUp(const Vec3& eye, const Vec3& at, const Vec3& up);
+// What keeps a camera (+Y up) from looking from `eye` at `at`, if anything.
+enum class LookFault {
+  None,
+  NotFinite,  // a number is not finite
+  SamePoint,  // the eye is on the point looked at (or too close to it to tell a direction)
+  Overflow,   // the two lie so far apart, or so far out, that the view's arithmetic overflows
+};
+LookFault FindLookFault(const Vec3& eye, const Vec3& at);
 // Projection with a vertical field of view (radians); view depth zn..zf maps to 0..1.
 Matrix MatrixPerspectiveFovLH(float fovy, float aspect, float zn, float zf);
 // The inverse of m; false, with `out` untouched, when m is singular (its

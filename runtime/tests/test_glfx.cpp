@@ -16,6 +16,7 @@
 
 #include "fixtures.h"
 #include "glfx/emitter_format.h"
+#include "glfx/math.h"
 
 namespace {
 
@@ -424,4 +425,103 @@ TEST(GlfxQuads, BoundsHoldEveryCornerWhereverTheInstanceIsPlaced) {
   }
   glfx_instance_destroy(inst);
   glfx_effect_destroy(fx);
+}
+
+namespace {
+
+// A world point as the view sees it (row vectors: p * M).
+glfx::Vec3 Seen(const float view[16], const glfx::Vec3& p) {
+  return {p.x * view[0] + p.y * view[4] + p.z * view[8] + view[12], p.x * view[1] + p.y * view[5] + p.z * view[9] + view[13],
+          p.x * view[2] + p.y * view[6] + p.z * view[10] + view[14]};
+}
+
+}  // namespace
+
+// Looking straight down (or up) along +Y, the view takes +Z as its up axis
+// (-Z looking up), as a camera facing +Z tilted onto the point: the picture
+// has +X on its right, and the squares face it. Every other view is exactly
+// the plain look-at, however close to straight down.
+TEST(GlfxCamera, AViewAlongUpTakesAnotherUpAxisAndEveryOtherViewIsUnchanged) {
+  const float up[3] = {0, 1, 0};
+  struct Case {
+    float eyeY;
+    float topZ;  // the sign of world +Z on the picture's vertical
+  };
+  for (const Case& k : {Case{10, 1}, Case{-10, -1}}) {
+    SCOPED_TRACE(k.eyeY);
+    const float eye[3] = {0, k.eyeY, 0}, at[3] = {0, 0, 0};
+    float view[16];
+    glfx_look_at(eye, at, up, view);
+    for (const float e : view) ASSERT_TRUE(std::isfinite(e));
+    const glfx::Vec3 centre = Seen(view, {0, 0, 0}), right = Seen(view, {1, 0, 0}), ahead = Seen(view, {0, 0, 1});
+    EXPECT_NEAR(centre.x, 0, 1e-6f);
+    EXPECT_NEAR(centre.y, 0, 1e-6f);
+    EXPECT_NEAR(centre.z, 10, 1e-5f);
+    EXPECT_NEAR(right.x, 1, 1e-6f);
+    EXPECT_NEAR(ahead.y, k.topZ, 1e-6f);
+  }
+  // Near straight down, and ordinary views: the same bits as the plain look-at.
+  const float eyes[][3] = {{0, 10, -1e-6f}, {1e-6f, 10, 0}, {0, 12, -50}, {-120, 80, -90}, {5, -3, 2}};
+  for (const auto& e : eyes) {
+    const float at[3] = {0, 0, 0};
+    float view[16];
+    glfx_look_at(e, at, up, view);
+    const glfx::Matrix plain = glfx::MatrixLookAtLH({e[0], e[1], e[2]}, {0, 0, 0}, {0, 1, 0});
+    EXPECT_EQ(std::memcmp(view, plain.m, sizeof view), 0) << e[0] << "," << e[1] << "," << e[2];
+  }
+
+  // The squares of an instance seen from straight above face the camera.
+  Context c;
+  glfx_effect* fx = fixtures::Load(c.ctx, fixtures::Document());
+  glfx_instance* inst = nullptr;
+  ASSERT_EQ(glfx_instance_create(fx, nullptr, &inst), GLFX_OK);
+  glfx_instance_step(inst, 60);
+  glfx_camera cam;
+  const float eye[3] = {0, 200, 0}, at[3] = {0, 0, 0};
+  glfx_look_at(eye, at, up, cam.view);
+  std::vector<glfx_vertex> v(4 * glfx_instance_live_count(inst));
+  glfx_batch b[4];
+  glfx_quad_output out = glfx_quad_output();
+  out.vertices = v.data();
+  out.max_quads = glfx_instance_live_count(inst);
+  out.batches = b;
+  out.max_batches = 4;
+  ASSERT_EQ(glfx_instance_fill_quads(inst, &cam, &out), GLFX_OK);
+  ASSERT_GT(out.quads_written, 0u);
+  // Flat on the ground: the corners of a square differ in x and z, not in y.
+  float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
+  for (int corner = 0; corner < 4; ++corner)
+    for (int axis = 0; axis < 3; ++axis) {
+      low[axis] = std::fmin(low[axis], v[corner].pos[axis]);
+      high[axis] = std::fmax(high[axis], v[corner].pos[axis]);
+    }
+  EXPECT_GT(high[0] - low[0], 0.1f);
+  EXPECT_NEAR(high[1] - low[1], 0.0f, 1e-4f);
+  EXPECT_GT(high[2] - low[2], 0.1f);
+  glfx_instance_destroy(inst);
+  glfx_effect_destroy(fx);
+}
+
+// What a camera cannot look between, and what it can.
+TEST(GlfxCamera, PointsACameraCannotLookBetweenAreTold) {
+  using glfx::LookFault;
+  const float inf = INFINITY;
+  struct Case {
+    glfx::Vec3 eye, at;
+    LookFault fault;
+  };
+  const Case cases[] = {
+      {{0, 10, 0}, {0, 0, 0}, LookFault::None},                // straight down
+      {{0, 12, -50}, {0, 0, 0}, LookFault::None},              // the start camera
+      {{1e30f, 0, 0}, {-1e30f, 0, 0}, LookFault::None},        // far apart, still a number
+      {{3e38f, 0, 0}, {-3e38f, 0, 0}, LookFault::Overflow},    // their difference overflows
+      {{3e38f, 3e38f, 3e38f}, {0, 0, 0}, LookFault::Overflow}, // the view's translation overflows
+      {{1, 2, 3}, {1, 2, 3}, LookFault::SamePoint},
+      {{0, 0, 0}, {1e-30f, 0, 0}, LookFault::SamePoint},       // too close to tell a direction
+      {{inf, 0, 0}, {0, 0, 0}, LookFault::NotFinite},
+      {{0, 0, 0}, {0, NAN, 0}, LookFault::NotFinite},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(glfx::FindLookFault(k.eye, k.at), k.fault)
+        << k.eye.x << "," << k.eye.y << "," << k.eye.z << " -> " << k.at.x << "," << k.at.y << "," << k.at.z;
 }

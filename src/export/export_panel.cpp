@@ -9,6 +9,7 @@
 #include "editor/panels/panel_copies.h"
 #include "export/export_run.h"
 #include "export/window_export.h"
+#include "glfx/math.h"
 #include "particle/emitter.h"
 #include "particle/emitter_view.h"
 #include "platform/automation/export_options.h"
@@ -262,11 +263,18 @@ void Command(plat::HWND hDlg, int id, plat::WORD code) {
       CancelWindowExport();
       break;
     case IDC_BROWSE: Browse(hDlg); break;
-    case IDC_KEEP_VIEW:
-      // Part of the effect from now on: an undo step, a change to save.
+    case IDC_KEEP_VIEW: {
+      // Part of the effect from now on: an undo step, a change to save. A view
+      // straight down is kept (it takes another up axis); points too far out
+      // for a camera are not.
+      const CameraState camera = GetCameraState();
       if (KeepCameraView()) g_message.clear();
-      else g_message = "今のカメラの画角 (" + Number(GetCameraState().fov) + "°) は保存できません";
+      else if (glfx::FindLookFault(camera.eye, camera.lookAt) != glfx::LookFault::None)
+        g_message = "今のカメラの位置は保存できません (目と注視点が重なっているか、数値が大きすぎます)";
+      else
+        g_message = "今のカメラの画角 (" + Number(camera.fov) + "°) は保存できません";
       break;
+    }
     case IDC_FORGET_VIEW:
       g_message.clear();
       ForgetKeptView();

@@ -17,6 +17,7 @@
 #include "platform/automation/export_options.h"
 #include "platform/os/os.h"
 #include "platform/os/path.h"
+#include "platform/os/system.h"
 #include "frame/renderer.h"
 #include "view/camera.h"
 
@@ -59,16 +60,24 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// What is wrong with replacing the file at `path` by an export's output: it
-// is a folder or something else than a file, or its owner may not write it
-// (a read-only file is the user's to keep). Empty when it is fine or absent.
+// What is wrong with replacing the file at `path` by an export's output, as a
+// save would replace it: through its links, the file they lead to is a folder
+// or something else than a file, or is read-only (the user's to keep), or its
+// folder takes no new file. Empty when it is fine or absent.
 std::string ReplaceProblem(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  if (S_ISDIR(st.st_mode)) return Quoted(path) + " is a folder";
-  if (!S_ISREG(st.st_mode)) return Quoted(path) + " is not a regular file";
-  if ((st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0) return Quoted(path) + " is read-only";
-  return {};
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  const bool reached = ::stat(path.c_str(), &st) == 0;  // a link to nothing is a new file where it leads
+  if (reached && S_ISDIR(st.st_mode)) return Quoted(path) + " is a folder";
+  if (reached && !S_ISREG(st.st_mode)) return Quoted(path) + " is not a regular file";
+  std::string error;
+  switch (plat::CheckWriteFile(path, error)) {
+    case plat::WriteOutcome::Written: return {};
+    case plat::WriteOutcome::ReadOnly: return Quoted(path) + " is read-only";
+    case plat::WriteOutcome::Failed: break;
+  }
+  if (error.compare(0, path.size() + 2, path + ": ") == 0) error.erase(0, path.size() + 2);
+  return Quoted(path) + " cannot be written (" + error + ")";
 }
 
 // The command line's file text as the loaders take it: a pair of quotes goes.

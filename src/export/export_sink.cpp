@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <utility>
 
 #include "platform/automation/export_options.h"
@@ -63,50 +64,77 @@ bool IsPlainFile(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Whether two paths name the same folder.
+bool SameFolder(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The whole of a file the export wrote or keeps, read back.
+bool ReadBack(const std::string& path, std::string& bytes, std::string& error) {
+  return plat::ReadWholeFile(path, std::numeric_limits<std::size_t>::max(), bytes, error);
+}
+
+// One file of the output on its way into place.
+struct Move {
+  std::string name;    // the target as the export names it
+  std::string staged;  // the new file, in a staging folder in the folder of `target`
+  std::string target;  // the file it replaces: `name` with its links followed
+  std::string kept;    // where what `target` held waits until every file is in place
+  bool inPlace = false;  // written over `target`, which stays the same file (its links, owner and group)
+};
+
 // Moves each staged file over its target as one step: whatever a target held
-// is first moved into `kept` (a folder in the staging folder), so when any
-// move fails every file goes back where it was. False with `error`; `undone`
-// false when even putting things back failed (the staging folder must stay).
-bool MoveIntoPlace(const std::vector<std::pair<std::string, std::string>>& moves, const std::string& kept,
-                   std::string& error, bool& undone) {
+// is first set aside (renamed into its staging folder, or for a file written
+// in place copied there), so when any move fails every file goes back where it
+// was. False with `error`; `undone` false when even putting things back failed
+// (the staging folders must stay).
+bool MoveIntoPlace(const std::vector<Move>& moves, std::string& error, bool& undone) {
   undone = true;
-  if (::mkdir(kept.c_str(), 0700) != 0) {
-    error = kept + ": " + std::strerror(errno);
-    return false;
-  }
   std::vector<std::size_t> aside, placed;
-  auto keptName = [&](std::size_t i) { return Join(kept, std::to_string(i)); };
+  auto fail = [&error](const std::string& name, const std::string& why) {
+    error = name + ": " + why;
+    return false;
+  };
   bool ok = true;
   for (std::size_t i = 0; ok && i < moves.size(); ++i) {
-    const std::string& target = moves[i].second;
+    const Move& m = moves[i];
     struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0) {
-      if (errno == ENOENT) continue;
-      error = target + ": " + std::strerror(errno);
-      ok = false;
+    if (::lstat(m.target.c_str(), &st) != 0) {
+      if (errno != ENOENT) ok = fail(m.name, std::strerror(errno));
     } else if (S_ISDIR(st.st_mode)) {
-      error = target + " is a folder";
+      error = m.name + " is a folder";
       ok = false;
-    } else if (::rename(target.c_str(), keptName(i).c_str()) != 0) {
-      error = target + ": " + std::strerror(errno);
-      ok = false;
+    } else if (m.inPlace) {
+      std::string old;
+      ok = ReadBack(m.target, old, error) && plat::WriteFileReplacing(m.kept, old, error);
+    } else if (::rename(m.target.c_str(), m.kept.c_str()) != 0) {
+      ok = fail(m.name, std::strerror(errno));
     } else {
       aside.push_back(i);
     }
   }
   for (std::size_t i = 0; ok && i < moves.size(); ++i) {
-    if (::rename(moves[i].first.c_str(), moves[i].second.c_str()) != 0) {
-      error = moves[i].second + ": " + std::strerror(errno);
-      ok = false;
-    } else {
-      placed.push_back(i);
+    const Move& m = moves[i];
+    if (m.inPlace) {
+      std::string bytes;
+      ok = ReadBack(m.staged, bytes, error) && plat::WriteFileInPlace(m.target, bytes, error) == plat::WriteOutcome::Written;
+    } else if (::rename(m.staged.c_str(), m.target.c_str()) != 0) {
+      ok = fail(m.name, std::strerror(errno));
     }
+    if (ok) placed.push_back(i);
   }
   if (ok) return true;
-  for (auto i = placed.rbegin(); i != placed.rend(); ++i)
-    undone = ::rename(moves[*i].second.c_str(), moves[*i].first.c_str()) == 0 && undone;
+  for (auto i = placed.rbegin(); i != placed.rend(); ++i) {
+    const Move& m = moves[*i];
+    std::string old, ignored;
+    if (m.inPlace)
+      undone = ReadBack(m.kept, old, ignored) && plat::WriteFileInPlace(m.target, old, ignored) == plat::WriteOutcome::Written && undone;
+    else
+      undone = ::rename(m.target.c_str(), m.staged.c_str()) == 0 && undone;
+  }
   for (auto i = aside.rbegin(); i != aside.rend(); ++i)
-    undone = ::rename(keptName(*i).c_str(), moves[*i].second.c_str()) == 0 && undone;
+    undone = ::rename(moves[*i].kept.c_str(), moves[*i].target.c_str()) == 0 && undone;
   return false;
 }
 
@@ -364,24 +392,76 @@ void ExportSink::Abandon() {
 
 std::string ExportSink::Staged(const std::string& finalPath) const { return Join(m_staging, BaseName(finalPath)); }
 
+std::string ExportSink::StagingBeside(const std::string& target, std::string& error) {
+  const std::string folder = FolderOf(target);
+  if (SameFolder(folder, FolderOf(m_staging))) return m_staging;
+  for (const std::string& other : m_otherStaging)
+    if (SameFolder(folder, FolderOf(other))) return other;
+  const std::string made = MakeStaging(folder);
+  if (made.empty()) {
+    error = folder + ": the staging folder cannot be made (" + std::strerror(errno) + ")";
+    return {};
+  }
+  m_otherStaging.push_back(made);
+  return made;
+}
+
 bool ExportSink::Commit(std::string& error) {
   if (m_newFolder) {
-    // The staging folder holds exactly the new sequence: it becomes the folder.
-    if (::rename(m_staging.c_str(), m_plan.path.c_str()) != 0) {
+    // The staging folder holds exactly the new sequence: it becomes the folder,
+    // with a new folder's permissions.
+    if (::chmod(m_staging.c_str(), plat::NewFolderMode()) != 0 || ::rename(m_staging.c_str(), m_plan.path.c_str()) != 0) {
       error = m_plan.path + ": " + std::strerror(errno);
       return false;
     }
     m_staging.clear();
     return true;
   }
-  std::vector<std::pair<std::string, std::string>> moves;
-  for (const std::string& target : m_targets) moves.emplace_back(Staged(target), target);
+  // Each file goes where its links lead, from a staging folder in that folder,
+  // so the last step is a rename there (or a write in place), and takes what
+  // the file it replaces is.
+  std::vector<Move> moves;
+  for (const std::string& name : m_targets) {
+    Move m;
+    m.name = name;
+    m.staged = Staged(name);
+    if (!plat::FinalTarget(name, m.target, error)) return false;
+    const std::string staging = StagingBeside(m.target, error);
+    if (staging.empty()) return false;
+    if (staging != m_staging) {
+      const std::string there = Join(staging, BaseName(name));
+      if (::rename(m.staged.c_str(), there.c_str()) != 0) {
+        if (errno != EXDEV) {
+          error = name + ": " + std::strerror(errno);
+          return false;
+        }
+        // Another file system: a copy, whole on its disk before anything is replaced.
+        std::string bytes;
+        if (!ReadBack(m.staged, bytes, error)) return NameTarget(error, m.staged, name);
+        if (!plat::WriteFileReplacing(there, bytes, error)) return NameTarget(error, there, name);
+      }
+      m.staged = there;
+    }
+    const std::string kept = Join(staging, ".replaced");
+    if (::mkdir(kept.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = kept + ": " + std::strerror(errno);
+      return false;
+    }
+    m.kept = Join(kept, std::to_string(moves.size()));
+    const plat::Adoption adopted = plat::AdoptFile(m.staged, m.target, error);
+    if (adopted == plat::Adoption::Failed) return false;
+    m.inPlace = adopted == plat::Adoption::InPlace;
+    moves.push_back(std::move(m));
+  }
   bool undone = true;
-  if (!MoveIntoPlace(moves, Join(m_staging, ".replaced"), error, undone)) {
+  if (!MoveIntoPlace(moves, error, undone)) {
     if (!undone) {
-      // Some earlier file could not be put back: it is still in the staging folder, which stays.
-      error += " (the previous files are kept in " + m_staging + ")";
+      // Some earlier file could not be put back: it is still in a staging folder, which stays.
+      error += " (the previous files are kept in " + m_staging;
+      for (const std::string& other : m_otherStaging) error += ", " + other;
+      error += ")";
       m_staging.clear();
+      m_otherStaging.clear();
     }
     return false;
   }
@@ -406,10 +486,11 @@ bool ExportSink::Commit(std::string& error) {
 }
 
 void ExportSink::RemoveStaging() {
-  if (m_staging.empty()) return;
   std::error_code ec;
-  std::filesystem::remove_all(m_staging, ec);
+  if (!m_staging.empty()) std::filesystem::remove_all(m_staging, ec);
+  for (const std::string& other : m_otherStaging) std::filesystem::remove_all(other, ec);
   m_staging.clear();
+  m_otherStaging.clear();
 }
 
 double ExportSink::EncodeSeconds() const {

@@ -3,7 +3,8 @@
 // thread while the editor draws the next one. Everything is written into a
 // staging folder beside the target and moved into place only once the whole
 // run succeeded: a failed or stopped export leaves what was there before,
-// byte for byte, and removes the staging folder.
+// byte for byte, and removes the staging folder. Each file replaces another
+// as a save does: through its links, keeping its permissions, owner and group.
 #pragma once
 
 #include <condition_variable>
@@ -77,7 +78,11 @@ class ExportSink {
   bool Encode(Frame& frame, std::string& error);
   bool WriteEnd(std::string& error);
   bool Commit(std::string& error);
+  // Removes every staging folder.
   void RemoveStaging();
+  // The staging folder in the folder of `target`: the first one when that is
+  // the same folder, else one made there; empty with `error` when none can be.
+  std::string StagingBeside(const std::string& target, std::string& error);
   void Stop();
   // The file in the staging folder that becomes `finalPath`.
   std::string Staged(const std::string& finalPath) const;
@@ -88,6 +93,7 @@ class ExportSink {
   struct GifState;
   GifState* m_gif = nullptr;
   std::string m_staging;               // the staging folder; empty once gone
+  std::vector<std::string> m_otherStaging;  // staging folders beside targets elsewhere (reached through links)
   bool m_newFolder = false;            // a frames export whose folder the staging folder becomes
   std::vector<std::string> m_targets;  // where the staged files go, in order
   bool m_finished = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "glfx/math.h"
 #include "input/keyboard.h"
 #include "input/mouse.h"
 #include "platform/input/keycodes.h"
@@ -43,6 +44,12 @@ D3DXMATRIX g_mtxViewInverse;
 // Last horizontal direction that could be normalised; used while the eye is
 // straight above or below the look-at point.
 D3DXVECTOR3 g_vecDirLast = START_DIRECTION;
+// A view placed looking straight along up (from a file or the command line,
+// say straight down onto a ground effect) is meant: it takes another up axis
+// until the camera leaves that line. The camera steered there keeps its last
+// good view instead.
+bool g_bPlacedAlongUp = false;
+D3DXVECTOR3 g_vecUpInForce = START_UP;  // the up axis of the current view
 
 bool IsFinite(const D3DXVECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -133,11 +140,14 @@ void UpdateKeys() {
 }
 
 // View and inverse view from the current points. A degenerate view (eye on
-// the look-at point, looking straight along up, or non-finite) keeps the last
-// good pair, so no NaN ever reaches the device or the billboards.
+// the look-at point, looking straight along up unless placed so, or
+// non-finite) keeps the last good pair, so no NaN ever reaches the device or
+// the billboards.
 void ComputeView() {
+  const D3DXVECTOR3 up = g_bPlacedAlongUp ? glfx::LookAtUp(g_posV, g_posR, g_vecU) : g_vecU;
+  if (up == g_vecU) g_bPlacedAlongUp = false;
   D3DXMATRIX mtxView;
-  D3DXMatrixLookAtLH(&mtxView, &g_posV, &g_posR, &g_vecU);
+  D3DXMatrixLookAtLH(&mtxView, &g_posV, &g_posR, &up);
   // The look-at matrix's first and third columns are the camera's right and
   // forward axes; either collapses to zero when the view is undefined.
   if (!IsFinite(mtxView) || ColumnLength(mtxView, 0) < 0.5f || ColumnLength(mtxView, 2) < 0.5f) return;
@@ -149,6 +159,7 @@ void ComputeView() {
   mtxInverse._43 = 0.0f;
   g_mtxView = mtxView;
   g_mtxViewInverse = mtxInverse;
+  g_vecUpInForce = up;
 }
 
 // The projection follows the field of view only while it is a usable angle;
@@ -172,6 +183,8 @@ void InitCamera() {
   // Start matrices, so the last good view and projection are defined before
   // the first update.
   g_vecDirLast = START_DIRECTION;
+  g_bPlacedAlongUp = false;
+  g_vecUpInForce = START_UP;
   ComputeView();
   ComputeProjection();
 }
@@ -213,17 +226,17 @@ void UpdateCameraOn(GfxDevice* pDevice) {
 
 void SetCameraLookAt(const D3DXVECTOR3& posR) { g_posR = posR; }
 
-void PlaceCamera(const D3DXVECTOR3& eye, const D3DXVECTOR3& lookAt, float fov) {
-  if (!IsFinite(eye) || !IsFinite(lookAt)) return;
+bool PlaceCamera(const D3DXVECTOR3& eye, const D3DXVECTOR3& lookAt, float fov) {
+  if (glfx::FindLookFault(eye, lookAt) != glfx::LookFault::None) return false;
   const D3DXVECTOR3 d = lookAt - eye;
-  const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  if (!(distance > 0.0f)) return;
   g_posV = eye;
   g_posR = lookAt;
-  g_fDistance = distance;
+  g_fDistance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   if (fov > 0.0f && fov < 180.0f) g_fFov = fov;
+  g_bPlacedAlongUp = true;
   ComputeView();
   ComputeProjection();
+  return true;
 }
 
 D3DXMATRIX GetInverseViewMatrix() { return g_mtxViewInverse; }
@@ -232,7 +245,7 @@ CameraState GetCameraState() {
   CameraState state;
   state.eye = g_posV;
   state.lookAt = g_posR;
-  state.up = g_vecU;
+  state.up = g_vecUpInForce;
   state.fov = g_fFov;
   state.keyboardControl = g_bKeyControl;
   state.view = g_mtxView;

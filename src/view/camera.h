@@ -11,7 +11,7 @@
 struct CameraState {
   D3DXVECTOR3 eye;
   D3DXVECTOR3 lookAt;
-  D3DXVECTOR3 up;
+  D3DXVECTOR3 up;  // the up axis of the current view
   float fov;             // vertical field of view, degrees
   bool keyboardControl;  // whether the camera keys are active
   D3DXMATRIX view;
@@ -29,8 +29,11 @@ void UpdateCameraOn(GfxDevice* pDevice);
 // Looks at a new point; the eye stays where it is.
 void SetCameraLookAt(const D3DXVECTOR3& posR);
 // Puts the eye and the point looked at where given (the orbits keep their
-// distance); a field of view outside 0..180 degrees keeps the current one.
-void PlaceCamera(const D3DXVECTOR3& eye, const D3DXVECTOR3& lookAt, float fov);
+// distance); a field of view outside 0..180 degrees keeps the current one. A
+// view straight down (or up) takes another up axis (glfx::LookAtUp). False,
+// with nothing changed, for points a camera cannot look between
+// (glfx::FindLookFault).
+bool PlaceCamera(const D3DXVECTOR3& eye, const D3DXVECTOR3& lookAt, float fov);
 
 D3DXMATRIX GetInverseViewMatrix();
 CameraState GetCameraState();

@@ -9,7 +9,7 @@
 const glfx::EffectView& GetKeptView();
 void SetKeptView(const glfx::EffectView& view);
 // Keeps the camera as it is now; false (nothing kept) when its field of view
-// is not one a camera can take again.
+// or its points are not ones a camera can take again (glfx::IsUsableView).
 bool KeepCameraView();
 void ForgetKeptView();
 // Puts the camera where the kept view is; nothing when none is kept.

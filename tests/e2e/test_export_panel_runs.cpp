@@ -132,6 +132,25 @@ TEST(ExportPanelRun, RefusalsAndAStoppedExportLeaveEverythingAsItWas) {
   EXPECT_EQ(undone["effect"]["changed"], false);
 }
 
+// The panel checks its target as the command line does, through links: a
+// link to a read-only sheet is refused with the reason, and nothing changes.
+TEST(ExportPanelRun, ALinkToAReadOnlyFileIsRefusedAsOnTheCommandLine) {
+  const std::string dir = FreshDir("export-panel-link");
+  WriteFile(dir + "/sheet.png", "the user's read-only sheet");
+  ::chmod((dir + "/sheet.png").c_str(), 0444);
+  fs::create_symlink("sheet.png", dir + "/link.png");
+  WriteFile(dir + "/run.txt", "@2 menu 40103\n" + PanelChoices(4, dir + "/link.png") + "@5 click 113 1013\n@7 dump " +
+                                  dir + "/refused.json\n");
+  const RunResult r = RunEditor("--headless --fixed-step --seed 7 --frames 8 --answer ok --script " + dir +
+                                "/run.txt examples/campfire.glfx");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(PanelText(ReadDump(dir + "/refused.json"), 113, 1016),
+            "書き出せません: ファイル: \"" + dir + "/link.png\" is read-only");
+  EXPECT_TRUE(fs::is_symlink(dir + "/link.png"));
+  EXPECT_EQ(ReadFile(dir + "/sheet.png"), "the user's read-only sheet");
+  EXPECT_FALSE(fs::exists(dir + "/link.json"));
+}
+
 // The same export made by a person: the panel opened from the file popup in
 // a real window, its fields typed and the view kept with clicks, the effect
 // saved with the browser; the command line's export of that file equals it.

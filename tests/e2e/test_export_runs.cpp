@@ -456,6 +456,112 @@ TEST(ExportRun, APreviousExportIsReplacedOnlyByAWholeRun) {
   }
 }
 
+// An export replaces its targets as a save replaces a file: a linked sheet
+// stays a link and the file it names gets the sheet, another user's 0640 GIF
+// keeps its owner and permissions, a new frames folder takes the umask's; a
+// read-only file behind a link is refused before drawing.
+TEST(ExportRun, TargetsAreReplacedAsASaveReplacesThem) {
+  const std::string dir = FreshDir("export-as-saved");
+  const mode_t mask = ::umask(022);
+  const bool root = ::geteuid() == 0;
+  fs::create_directories(dir + "/real");
+  WriteFile(dir + "/real/sheet.png", "old sheet");
+  fs::create_symlink("real/sheet.png", dir + "/LINK.png");
+  const std::string small = kSeeded + "--export-frames 2 --export-size 32x32 ";
+  RunResult r = RunEditor(small + "--export sheet " + dir + "/LINK.png");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir + "/LINK.png"));
+  EXPECT_EQ(LoadPng(dir + "/real/sheet.png", 4).w, 2 * 32) << "the file the link names holds the sheet";
+
+  WriteFile(dir + "/theirs.gif", "old gif");
+  ::chmod((dir + "/theirs.gif").c_str(), 0640);
+  const bool given = root && ::chown((dir + "/theirs.gif").c_str(), 65534, 65534) == 0;
+  r = RunEditor(small + "--export gif " + dir + "/theirs.gif");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  struct stat st {};
+  ASSERT_EQ(::stat((dir + "/theirs.gif").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (given) EXPECT_EQ(st.st_uid, 65534u) << "the owner changed";
+  EXPECT_EQ(ReadFile(dir + "/theirs.gif").rfind("GIF89a", 0), 0u);
+
+  r = RunEditor(small + "--export frames " + dir + "/new");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(::stat((dir + "/new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+
+  WriteFile(dir + "/real/kept.png", "read-only sheet");
+  ::chmod((dir + "/real/kept.png").c_str(), 0444);
+  fs::create_symlink(dir + "/real/kept.png", dir + "/kept.png");
+  const auto before = Tree(dir);
+  r = RunEditor(small + "--export sheet " + dir + "/kept.png");
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find("kept.png\" is read-only"), std::string::npos) << r.err;
+  EXPECT_TRUE(Tree(dir) == before) << "the folder changed";
+  ::umask(mask);
+  fs::remove_all(dir);
+}
+
+namespace {
+
+// The sum of every channel's difference between two pictures of one size.
+long long Apart(const Image& a, const Image& b) {
+  long long sum = 0;
+  for (std::size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i) sum += std::abs(a.rgb[i] - b.rgb[i]);
+  return a.rgb.size() == b.rgb.size() ? sum : -1;
+}
+
+}  // namespace
+
+// A camera straight above the effect looks down with +Z at the top of the
+// picture, as one a hair off that line does (never the start camera's
+// picture); a kept view straight down draws the same. Numbers a camera cannot
+// hold are refused: on the command line naming --camera, in a file naming view.
+TEST(ExportRun, AViewStraightDownIsDrawnFromAboveAndNumbersBeyondACameraAreRefused) {
+  const std::string dir = FreshDir("export-above");
+  const std::string base = kSeeded + "--export-frames 1 --export-size 96x96 --background black ";
+  auto frame = [&](const std::string& name, const std::string& more) {
+    const RunResult r = RunEditor(base + "--export frames " + dir + "/" + name + " " + more);
+    EXPECT_EQ(r.exitCode, 0) << more << "\n" << r.err;
+    return LoadPng(dir + "/" + name + "/frame_0000.png", 4);
+  };
+  const Image start = frame("start", ""), above = frame("above", "--camera 0,50,0,0,0,0");
+  const Image beside = frame("beside", "--camera 0,50,-0.001,0,0,0"), turned = frame("turned", "--camera 0.001,50,0,0,0,0");
+  ASSERT_EQ(above.w, 96);
+  int lit = 0;
+  for (int y = 0; y < above.h; ++y)
+    for (int x = 0; x < above.w; ++x) lit += above.At(x, y)[0] + above.At(x, y)[1] + above.At(x, y)[2] > 60;
+  EXPECT_GT(lit, 200) << "the particles are in the picture";
+  const long long fromStart = Apart(above, start), fromBeside = Apart(above, beside), fromTurned = Apart(above, turned);
+  std::printf("straight down against: the start camera %lld, a hair towards -z %lld, a hair towards +x %lld\n",
+              fromStart, fromBeside, fromTurned);
+  EXPECT_GT(fromStart, 0) << "the start camera's picture";
+  EXPECT_LT(fromBeside * 100, fromStart) << "straight down is drawn as the view a hair off it";
+  EXPECT_LT(fromBeside * 100, fromTurned) << "with +Z at the top of the picture";
+
+  // The same view kept in an effect file.
+  nlohmann::json fx = ReadDump(std::string(GLIMMERLOOM_SOURCE_DIR) + "/examples/campfire.glfx");
+  ASSERT_FALSE(fx.is_discarded());
+  fx["view"] = {{"eye", {0, 50, 0}}, {"at", {0, 0, 0}}, {"fov", 60}};
+  WriteFile(dir + "/kept.glfx", fx.dump());
+  const Image kept = frame("kept", dir + "/kept.glfx");
+  EXPECT_EQ(Apart(kept, frame("given", "--camera 0,50,0,0,0,0,60 examples/campfire.glfx")), 0);
+  EXPECT_GT(Apart(kept, frame("plain", "examples/campfire.glfx")), 0);
+
+  for (const char* camera : {"3e38,0,0,-3e38,0,0", "3e38,3e38,3e38,0,0,0"}) {
+    const RunResult r = RunEditor(base + "--export frames " + dir + "/far --camera " + camera);
+    EXPECT_EQ(r.exitCode, 2) << camera;
+    EXPECT_NE(r.err.find("--camera: the eye and the point looked at lie too far apart"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists(dir + "/far"));
+  }
+  fx["view"] = {{"eye", {3e38, 0, 0}}, {"at", {-3e38, 0, 0}}, {"fov", 60}};
+  WriteFile(dir + "/far.glfx", fx.dump());
+  const RunResult r = RunEditor(base + "--export frames " + dir + "/far " + dir + "/far.glfx");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find("view.at lies too far from view.eye"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir + "/far"));
+}
+
 TEST(ExportRun, F12SavesTheSceneWithoutTheOverlayBesideTheQuickSaves) {
   const std::string dir = FreshDir("export-f12");
   fs::create_directories(dir + "/settings/glimmerloom");

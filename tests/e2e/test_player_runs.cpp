@@ -188,3 +188,26 @@ TEST(PlayerRun, RefusesWhatItCannotDoWithOneLine) {
   EXPECT_NE(r.err.find("pipe.jpg: cannot open the file (not a regular file)"), std::string::npos) << r.err;
   EXPECT_TRUE(std::filesystem::exists(dir + "/out.png"));
 }
+
+// Straight above the effect the player's camera takes the editor's other up
+// axis: its picture equals the editor's export from there, pixel for pixel;
+// numbers a camera cannot hold are refused naming --camera.
+TEST(PlayerRun, AViewStraightDownEqualsTheEditorsAndNumbersBeyondACameraAreRefused) {
+  const std::string dir = FreshDir("player-above");
+  const std::string effect = std::string(GLIMMERLOOM_SOURCE_DIR) + "/examples/campfire.glfx";
+  const std::string framing = " --seed 5 --export-size 160x120 --camera 0,60,0,0,0,0 --background black " + effect;
+  const RunResult editor =
+      RunEditor("--headless --answer ok --export frames " + dir + "/editor --export-frames 1 --export-warmup 149" + framing);
+  ASSERT_EQ(editor.exitCode, 0) << editor.err;
+  const RunResult player = RunPlayer("--headless --frames 150 --screenshot " + dir + "/player.png" + framing);
+  ASSERT_EQ(player.exitCode, 0) << player.err;
+  const unsigned char black[4] = {0, 0, 0, 255};
+  const Difference d = Compare(LoadPng(dir + "/player.png", 4), LoadPng(dir + "/editor/frame_0000.png", 4), black);
+  EXPECT_GT(d.drawn, 500) << "the particles are in the picture";
+  EXPECT_EQ(d.pixels, 0) << d.pixels << " pixels differ, by up to " << d.largest;
+
+  const RunResult far = RunPlayer("--headless --screenshot " + dir + "/far.png --camera 3e38,0,0,-3e38,0,0 " + effect);
+  EXPECT_EQ(far.exitCode, 2);
+  EXPECT_NE(far.err.find("--camera: the eye and the point looked at lie too far apart"), std::string::npos) << far.err;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/far.png"));
+}

@@ -869,6 +869,47 @@ TEST(EffectFile, EmitterNamesRoundTripInVersion2AndBadOnesAreRefused) {
   }
 }
 
+// A view straight down is kept like any other (the camera takes another up
+// axis for it); points too far apart, or too far out, for a camera's numbers
+// are refused naming the field, and never written.
+TEST(EffectFile, AViewStraightDownIsKeptAndOneBeyondACamerasNumbersIsRefused) {
+  EFFECT viewed = Sample();
+  viewed.view.kept = true;
+  viewed.view.eye = {0.0f, 10.0f, 0.0f};
+  viewed.view.at = {0.0f, 0.0f, 0.0f};
+  const std::string text = Encoded(viewed);
+  EFFECT back;
+  std::string error;
+  ASSERT_TRUE(DecodeEffect(text, back, error)) << error;
+  EXPECT_TRUE(back.view.kept);
+  EXPECT_EQ(back.view.eye, viewed.view.eye);
+
+  const json doc = json::parse(text);
+  const Spoilt cases[] = {
+      {"a difference beyond a float",
+       [](json& d) {
+         d["view"]["eye"] = {3e38, 0, 0};
+         d["view"]["at"] = {-3e38, 0, 0};
+       },
+       "view.at lies too far from view.eye (or both too far out) for a camera"},
+      {"a view whose translation overflows", [](json& d) { d["view"]["eye"] = {3e38, 3e38, 3e38}; },
+       "view.at lies too far from view.eye (or both too far out) for a camera"},
+  };
+  for (const Spoilt& c : cases) {
+    json spoilt = doc;
+    c.spoil(spoilt);
+    EFFECT e = Sample();
+    EXPECT_FALSE(DecodeEffect(spoilt.dump(), e, error)) << c.what;
+    EXPECT_EQ(error, c.expected) << c.what;
+    EXPECT_FALSE(e.view.kept) << c.what;
+  }
+  viewed.view.eye = {3e38f, 0.0f, 0.0f};
+  viewed.view.at = {-3e38f, 0.0f, 0.0f};
+  std::string written;
+  EXPECT_FALSE(EncodeEffect(viewed, written, error));
+  EXPECT_NE(error.find("near enough for a camera"), std::string::npos) << error;
+}
+
 // A kept view goes into version 2 and comes back exactly; an effect without
 // one stays version 1. A view a camera cannot take is refused naming the field.
 TEST(EffectFile, AKeptViewRoundTripsInVersion2AndBadOnesAreRefused) {

@@ -9,6 +9,7 @@
 #include "platform/math/d3dx_math.h"
 #include "tests/support/headless_input.h"
 #include "view/camera.h"
+#include "view/kept_view.h"
 
 namespace {
 
@@ -351,6 +352,56 @@ TEST_F(CameraTest, DegeneratePositionsKeepTheLastGoodView) {
   EXPECT_NEAR(p.x, 0, 1e-4f);
   EXPECT_NEAR(p.y, 0, 1e-4f);
   EXPECT_GT(p.z, 0);
+}
+
+// A view placed straight down (a kept view, the command line's camera) looks
+// down with +Z at the top of the picture and +X on its right, frame after
+// frame, and can be kept; once the camera leaves that line the usual up holds
+// again. Points a camera cannot look between are refused and change nothing.
+TEST_F(CameraTest, AViewPlacedStraightDownTakesAnotherUpAxis) {
+  Frame();
+  const CameraState start = GetCameraState();
+  EXPECT_FALSE(PlaceCamera(D3DXVECTOR3(3e38f, 0, 0), D3DXVECTOR3(-3e38f, 0, 0), 45));
+  EXPECT_FALSE(PlaceCamera(D3DXVECTOR3(1, 2, 3), D3DXVECTOR3(1, 2, 3), 45));
+  ExpectVec(GetCameraState().eye, start.eye);
+  ExpectSame(GetCameraState().view, start.view);
+  EXPECT_EQ(GetCameraState().fov, start.fov);
+
+  ASSERT_TRUE(PlaceCamera(D3DXVECTOR3(0, 50, 0), D3DXVECTOR3(0, 0, 0), 45));
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    const CameraState s = GetCameraState();
+    ExpectVec(s.up, {0, 0, 1});
+    EXPECT_TRUE(AllFinite(s.view) && AllFinite(s.inverseView));
+    D3DXVECTOR3 p;
+    const D3DXVECTOR3 origin(0, 0, 0), east(1, 0, 0), north(0, 0, 1);
+    D3DXVec3TransformCoord(&p, &origin, &s.view);
+    ExpectVec(p, {0, 0, 50}, 1e-4f);
+    D3DXVec3TransformCoord(&p, &east, &s.view);
+    EXPECT_NEAR(p.x, 1, TOL);
+    D3DXVec3TransformCoord(&p, &north, &s.view);
+    EXPECT_NEAR(p.y, 1, TOL);
+    D3DXMATRIX onDevice;
+    device->GetTransform(D3DTS_VIEW, &onDevice);
+    if (frame > 0) ExpectSame(onDevice, s.view);
+    Frame();
+  }
+  EXPECT_TRUE(KeepCameraView()) << "a view straight down can be kept";
+  ForgetKeptView();
+
+  // Dragged off the line: +Y is up again.
+  plat::RawMouseButton(1, true);
+  plat::RawCursor(640, 300);
+  Frame();
+  plat::RawMouseButton(1, false);
+  Frame();
+  const CameraState s = GetCameraState();
+  ExpectVec(s.up, {0, 1, 0});
+  EXPECT_LT(s.eye.z, 0);
+  D3DXVECTOR3 p;
+  D3DXVec3TransformCoord(&p, &s.lookAt, &s.view);
+  EXPECT_NEAR(p.x, 0, 1e-4f);
+  EXPECT_NEAR(p.y, 0, 1e-4f);
 }
 
 // The field of view runs past 0 and 180 degrees; the projection follows it

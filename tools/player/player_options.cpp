@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glimmerloom/glfx.h>
+
 namespace player {
 namespace {
 
@@ -89,6 +91,15 @@ std::string Camera(std::string_view value, Options& o) {
   if (!ok)
     return "--camera: " + Quoted(value) + " is not EYE_X,EYE_Y,EYE_Z,AT_X,AT_Y,AT_Z[,FOV] (for example 0,5,-20,0,5,0)";
   if (v[0] == v[3] && v[1] == v[4] && v[2] == v[5]) return "--camera: the eye and the point looked at are the same";
+  // A view straight down takes another up axis (glfx_look_at); numbers whose
+  // view overflows would show nothing at all.
+  const float eye[3] = {v[0], v[1], v[2]}, at[3] = {v[3], v[4], v[5]}, up[3] = {0.0f, 1.0f, 0.0f};
+  float view[16];
+  glfx_look_at(eye, at, up, view);
+  bool finite = true;
+  for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(at[i] - eye[i]);
+  for (const float e : view) finite = finite && std::isfinite(e);
+  if (!finite) return "--camera: the eye and the point looked at lie too far apart (or too far out) for a camera";
   if (parts.size() == 7 && !(v[6] > 0.0f && v[6] < 180.0f))
     return "--camera: the field of view must lie between 0 and 180 degrees";
   o.hasCamera = true;

@@ -310,7 +310,10 @@ GLFX_API glfx_result glfx_instance_fill_quads(const glfx_instance* inst, const g
                                               glfx_quad_output* out);
 
 /* The editor's camera helpers: a look-at view and a perspective projection
- * (vertical field of view in radians; view depth near..far maps to 0..1). */
+ * (vertical field of view in radians; view depth near..far maps to 0..1).
+ * A view looking along `up` (straight down or up with +Y up) takes the
+ * editor's other up axis: +Z made square to `up` (+Y where `up` lies along
+ * Z), reversed when looking along `up`, as a camera facing +Z tilted down. */
 GLFX_API void glfx_look_at(const float eye[3], const float at[3], const float up[3], float view[16]);
 GLFX_API void glfx_perspective(float fovy, float aspect, float near_z, float far_z, float projection[16]);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "glfx/math.h"
+
 namespace plat {
 namespace {
 
@@ -107,8 +109,14 @@ std::string Camera(std::string_view name, std::string_view value, ExportOptions&
   if (!ok)
     return std::string(name) + ": " + Quoted(value) +
            " is not EYE_X,EYE_Y,EYE_Z,AT_X,AT_Y,AT_Z[,FOV] (for example 0,5,-20,0,5,0)";
-  if (v[0] == v[3] && v[1] == v[4] && v[2] == v[5])
-    return std::string(name) + ": the eye and the point looked at are the same";
+  // A view straight down is drawn with another up axis; one the camera's arithmetic cannot hold is refused.
+  switch (glfx::FindLookFault(glfx::Vec3(v[0], v[1], v[2]), glfx::Vec3(v[3], v[4], v[5]))) {
+    case glfx::LookFault::None: break;
+    case glfx::LookFault::SamePoint: return std::string(name) + ": the eye and the point looked at are the same";
+    case glfx::LookFault::NotFinite:
+    case glfx::LookFault::Overflow:
+      return std::string(name) + ": the eye and the point looked at lie too far apart (or too far out) for a camera";
+  }
   if (parts.size() == 7 && !(v[6] > 0.0f && v[6] < 180.0f))
     return std::string(name) + ": the field of view must lie between 0 and 180 degrees";
   out.hasCamera = true;

@@ -199,6 +199,22 @@ WriteOutcome LookAtTarget(const std::string& path, std::string& target, struct s
 WriteOutcome WriteInPlace(const std::string& path, const std::string& target, const struct stat& st,
                           const std::string& text, std::string& error);
 
+// Gives the new file `fd` what `old` is (null: a new file's 0666 less the
+// umask): owner and group as far as allowed, then the permission bits. InPlace
+// when the owner or group could not be given; Failed with errno set.
+Adoption GiveFacts(int fd, const struct stat* old) {
+  if (old) {
+    // Someone else's file keeps its owner only through root, a group only one
+    // this process belongs to.
+    struct stat made {};
+    if (::fchown(fd, old->st_uid, old->st_gid) != 0) ::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    if (::fstat(fd, &made) != 0) return Adoption::Failed;
+    if (made.st_uid != old->st_uid || made.st_gid != old->st_gid) return Adoption::InPlace;
+  }
+  const mode_t mode = old ? (old->st_mode & 07777) : (0666 & ~CurrentUmask());
+  return ::fchmod(fd, mode) == 0 ? Adoption::Renamed : Adoption::Failed;
+}
+
 // The usual way: a temporary file beside the target, renamed over it. `old`
 // is the file there now (null: none), whose mode, owner and group the new one
 // takes; when the owner or group cannot be given, the file is written in place.
@@ -208,23 +224,14 @@ WriteOutcome WriteBeside(const std::string& path, const std::string& target, con
   std::string temp;
   const int fd = MakeTemporary(folder, temp);
   if (fd < 0) return Failed(error, path, errno);
-  bool ok = true;
-  if (old) {
-    // Owner and group as far as allowed: someone else's file keeps its owner
-    // only through root, a group only one this process belongs to.
-    struct stat made {};
-    if (::fchown(fd, old->st_uid, old->st_gid) != 0) ::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
-    if (::fstat(fd, &made) != 0) {
-      ok = false;
-    } else if (made.st_uid != old->st_uid || made.st_gid != old->st_gid) {
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return WriteInPlace(path, target, *old, text, error);
-    }
-  }
-  const mode_t mode = old ? (old->st_mode & 07777) : (0666 & ~CurrentUmask());
   errno = 0;
-  ok = ok && ::fchmod(fd, mode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+  const Adoption given = GiveFacts(fd, old);
+  if (given == Adoption::InPlace) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return WriteInPlace(path, target, *old, text, error);
+  }
+  bool ok = given == Adoption::Renamed && WriteAll(fd, text) && ::fsync(fd) == 0;
   int err = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -367,6 +374,46 @@ WriteOutcome WriteFileKeeping(const std::string& path, const std::string& text, 
   if (exists && st.st_nlink > 1) return WriteInPlace(path, target, st, text, error);
   return WriteBeside(path, target, exists ? &st : nullptr, text, error);
 }
+
+bool FinalTarget(const std::string& path, std::string& target, std::string& error) {
+  int err = 0;
+  if (FinalTarget(path, target, err)) return true;
+  Failed(error, path, err);
+  return false;
+}
+
+Adoption AdoptFile(const std::string& made, const std::string& target, std::string& error) {
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) {
+    Failed(error, target, errno);
+    return Adoption::Failed;
+  }
+  // A file of several names stays the same file only when written in place.
+  if (exists && st.st_nlink > 1) return Adoption::InPlace;
+  const int fd = ::open(made.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    Failed(error, target, errno);
+    return Adoption::Failed;
+  }
+  errno = 0;
+  const Adoption given = GiveFacts(fd, exists ? &st : nullptr);
+  if (given == Adoption::Failed) Failed(error, target, errno);
+  ::close(fd);
+  return given;
+}
+
+WriteOutcome WriteFileInPlace(const std::string& path, const std::string& text, std::string& error) {
+  std::string target;
+  struct stat st {};
+  bool exists = false;
+  const WriteOutcome looked = LookAtTarget(path, target, st, exists, error);
+  if (looked != WriteOutcome::Written) return looked;
+  if (!exists) return Failed(error, path, ENOENT);
+  return WriteInPlace(path, target, st, text, error);
+}
+
+unsigned NewFolderMode() { return 0777u & ~static_cast<unsigned>(CurrentUmask()); }
 
 WriteOutcome CheckWriteFile(const std::string& path, std::string& error) {
   std::string target;

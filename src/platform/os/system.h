@@ -58,6 +58,30 @@ WriteOutcome CheckWriteFile(const std::string& path, std::string& error);
 // read-only file is a failure with its own reason.
 bool WriteFileReplacing(const std::string& path, const std::string& text, std::string& error);
 
+// The pieces of WriteFileKeeping, for a writer that makes its new files itself
+// and puts several in place together (an export moves them all or none):
+// The file a write of `path` lands in: symbolic links followed to their final
+// target (relative targets read against the link's folder); a path that does
+// not exist, or a link to nothing, is a new file there. False with `error`
+// naming the path and the reason.
+bool FinalTarget(const std::string& path, std::string& target, std::string& error);
+// How a new file can take the place of a final target.
+enum class Adoption {
+  Renamed,  // it has what the target is and may be renamed over it
+  InPlace,  // only writing the target in place keeps what it is (WriteFileInPlace)
+  Failed,   // `error` names the file and the reason
+};
+// Gives `made`, a file of this process's in the folder of the final target
+// `target`, what that file is: its permission bits, its owner and group; with
+// no file at `target`, 0666 less the umask. InPlace when the target has
+// several names or this process cannot give its owner or group.
+Adoption AdoptFile(const std::string& made, const std::string& target, std::string& error);
+// Writes `text` over the existing file at `path` (links followed) in place,
+// as WriteFileKeeping does for a file that must stay the same file.
+WriteOutcome WriteFileInPlace(const std::string& path, const std::string& text, std::string& error);
+// The permission bits of a new folder: 0777 less the umask.
+unsigned NewFolderMode();
+
 // The folder of this program's settings: $XDG_CONFIG_HOME/glimmerloom, else
 // $HOME/.config/glimmerloom; empty when neither variable gives an absolute path.
 std::string UserSettingsFolder();
