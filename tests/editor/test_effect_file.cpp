@@ -37,6 +37,22 @@ struct Spoilt {
 };
 
 // Three emitters, reserved bytes, a dropped texture, dome and switches.
+EFFECT Sample();
+
+// Each spoilt view of `doc` is refused with its message, and no view is kept.
+template <std::size_t N>
+void ExpectViewsRefused(const json& doc, const Spoilt (&cases)[N]) {
+  for (const Spoilt& c : cases) {
+    json spoilt = doc;
+    c.spoil(spoilt);
+    EFFECT e = Sample();
+    std::string error;
+    EXPECT_FALSE(DecodeEffect(spoilt.dump(), e, error)) << c.what;
+    EXPECT_EQ(error, c.expected) << c.what;
+    EXPECT_FALSE(e.view.kept) << c.what;
+  }
+}
+
 EFFECT Sample() {
   EFFECT e;
   for (int i = 0; i < 3; ++i) {
@@ -895,14 +911,7 @@ TEST(EffectFile, AViewStraightDownIsKeptAndOneBeyondACamerasNumbersIsRefused) {
       {"a view whose translation overflows", [](json& d) { d["view"]["eye"] = {3e38, 3e38, 3e38}; },
        "view.at lies too far from view.eye (or both too far out) for a camera"},
   };
-  for (const Spoilt& c : cases) {
-    json spoilt = doc;
-    c.spoil(spoilt);
-    EFFECT e = Sample();
-    EXPECT_FALSE(DecodeEffect(spoilt.dump(), e, error)) << c.what;
-    EXPECT_EQ(error, c.expected) << c.what;
-    EXPECT_FALSE(e.view.kept) << c.what;
-  }
+  ExpectViewsRefused(doc, cases);
   viewed.view.eye = {3e38f, 0.0f, 0.0f};
   viewed.view.at = {-3e38f, 0.0f, 0.0f};
   std::string written;
@@ -942,12 +951,5 @@ TEST(EffectFile, AKeptViewRoundTripsInVersion2AndBadOnesAreRefused) {
       {"a field of view of 180", [](json& d) { d["view"]["fov"] = 180; }, "view.fov must be more than 0 and less than 180"},
       {"a short eye", [](json& d) { d["view"]["eye"].erase(2); }, "view.eye must hold 3 values"},
   };
-  for (const Spoilt& c : cases) {
-    json spoilt = doc;
-    c.spoil(spoilt);
-    EFFECT e = Sample();
-    EXPECT_FALSE(DecodeEffect(spoilt.dump(), e, error)) << c.what;
-    EXPECT_EQ(error, c.expected) << c.what;
-    EXPECT_FALSE(e.view.kept) << c.what;
-  }
+  ExpectViewsRefused(doc, cases);
 }
